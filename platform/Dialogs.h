@@ -1,0 +1,57 @@
+// The one way every modal question, message and the beep leave the program's
+// logic. The window installs the Qt implementation; command-line tools install
+// a console one; tests install a scripted one that answers and records.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace orolith {
+
+struct FileDialogOptions {
+  std::string title;        // empty: the toolkit's default title
+  std::string filter;       // "Text|*.txt|All Files|*.*"
+  std::string defaultExt;   // added when the user types a name without one
+  std::string initialName;  // file name (or path) shown at first
+  bool overwritePrompt = false;
+  bool hideReadOnly = true;
+  bool resizable = true;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The chosen full path, or nothing when the user cancelled.
+  virtual std::optional<std::string> SaveFile(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> OpenFile(const FileDialogOptions& options) = 0;
+  // OK returns the edited text, Cancel the initial one.
+  virtual std::string InputBox(const std::string& caption, const std::string& prompt,
+                               const std::string& initial) = 0;
+  virtual void ErrorBox(const std::string& text) = 0;
+  virtual void WarningBox(const std::string& text) = 0;
+  // Plain message with the application title as caption.
+  virtual void MessageBox(const std::string& text) = 0;
+  // The system's default sound. May be called from any thread.
+  virtual void Beep() = 0;
+};
+
+// Messages to standard error, no files chosen, inputs left at their initial text.
+class ConsoleDialogs : public Dialogs {
+ public:
+  std::optional<std::string> SaveFile(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<std::string> OpenFile(const FileDialogOptions&) override { return std::nullopt; }
+  std::string InputBox(const std::string&, const std::string&, const std::string& initial) override {
+    return initial;
+  }
+  void ErrorBox(const std::string& text) override;
+  void WarningBox(const std::string& text) override;
+  void MessageBox(const std::string& text) override;
+  void Beep() override {}
+};
+
+// The installed implementation (a ConsoleDialogs until one is installed).
+Dialogs& CurrentDialogs();
+// Installs d (not owned); nullptr goes back to the console one.
+void SetDialogs(Dialogs* d);
+
+}  // namespace orolith

@@ -1,0 +1,146 @@
+#include "TextReader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "Errors.h"
+
+namespace orolith {
+
+std::string SystemErrorText(const std::string& what, const std::string& path, int errnum) {
+  return what + " " + path + ": " + std::strerror(errnum);
+}
+
+TextReader::TextReader(const std::string& path) : name_(path) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FileError(SystemErrorText("Can not open", path, errno ? errno : ENOENT));
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) throw FileError(SystemErrorText("Can not read", path, errno ? errno : EIO));
+  text_ = std::move(buffer).str();
+}
+
+TextReader::TextReader(std::string name, std::string content)
+    : name_(std::move(name)), text_(std::move(content)) {}
+
+bool TextReader::ReadChar(char& c) {
+  if (AtEnd()) return false;
+  c = text_[pos_++];
+  return true;
+}
+
+void TextReader::SkipPast(char letter) {
+  const std::size_t at = text_.find(letter, pos_);
+  if (at == std::string::npos) {
+    pos_ = text_.size();
+    throw FileError(name_ + ": the file ends before the letter " + std::string(1, letter));
+  }
+  pos_ = at + 1;
+}
+
+std::string_view TextReader::NextToken(std::size_t maxLength) {
+  while (!AtEnd() && static_cast<unsigned char>(text_[pos_]) <= 32) ++pos_;
+  const std::size_t start = pos_;
+  while (!AtEnd() && pos_ - start < maxLength && static_cast<unsigned char>(text_[pos_]) > 32) ++pos_;
+  return std::string_view(text_).substr(start, pos_ - start);
+}
+
+std::int32_t TextReader::ReadInteger() {
+  const std::string_view token = NextToken(32);
+  if (token.empty()) return 0;
+  std::int32_t value = 0;
+  if (!ParseInteger32(token, value))
+    throw ConvertError(name_ + ": \"" + std::string(token) + "\" is not an integer");
+  return value;
+}
+
+double TextReader::ReadReal() {
+  const std::string_view token = NextToken(64);
+  if (token.empty()) return 0.0;
+  double value = 0;
+  if (!ParseRealDot(token, value))
+    throw ConvertError(name_ + ": \"" + std::string(token) + "\" is not a number");
+  return value;
+}
+
+bool ParseInteger32(std::string_view t, std::int32_t& out) {
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  int base = 10;
+  if (!t.empty() && t[0] == '$') {
+    base = 16;
+    t.remove_prefix(1);
+  } else if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    base = 16;
+    t.remove_prefix(2);
+  }
+  if (t.empty()) return false;
+  std::uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude, base);
+  if (ec != std::errc() || end != t.data() + t.size()) return false;
+  if (base == 16) {
+    // Hexadecimal spells the 32-bit pattern: $FFFFFFFF is -1.
+    if (magnitude > 0xFFFFFFFFull) return false;
+    std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    if (negative) {
+      if (v == INT32_MIN) return false;
+      v = -v;
+    }
+    out = v;
+    return true;
+  }
+  const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+  if (magnitude > limit) return false;
+  out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                 : static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
+bool ParseRealDot(std::string_view t, double& out) {
+  // Grammar: [sign] digits [. digits] [(E|e) [sign] digits], at least one
+  // mantissa digit. Checked here so that from_chars's own leniencies
+  // ("inf", "nan", hexadecimal) never pass.
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != n) return false;
+  // strtod in the C locale: "." whatever the user's locale, and it tells
+  // overflow (not a number we can hold) from underflow (reads as zero).
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string copy(t);
+  char* end = nullptr;
+  errno = 0;
+  const double v = strtod_l(copy.c_str(), &end, cLocale);
+  if (end != copy.c_str() + copy.size()) return false;
+  if (errno == ERANGE && std::isinf(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace orolith

@@ -1,0 +1,20 @@
+#include "Application.h"
+
+#include "../Dialogs.h"
+
+namespace orolith {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowUnhandledError(error);
+  }
+  return false;
+}
+
+void ShowUnhandledError(const std::exception& error) { CurrentDialogs().ErrorBox(error.what()); }
+
+}  // namespace orolith

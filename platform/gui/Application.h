@@ -1,0 +1,20 @@
+// The application object. An error that escapes an event handler is shown in
+// an error box and the event loop goes on with the next event.
+#pragma once
+
+#include <QApplication>
+
+namespace orolith {
+
+class Application : public QApplication {
+  Q_OBJECT
+ public:
+  Application(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows an escaped error the way the event loop does; also used where Qt
+// calls our code outside notify() (queued calls, timers of our own).
+void ShowUnhandledError(const std::exception& error);
+
+}  // namespace orolith

@@ -1,0 +1,94 @@
+#include "QtDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QThread>
+
+namespace orolith {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* ActiveWindow() { return QApplication::activeWindow(); }
+
+std::optional<std::string> RunFileDialog(const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(ActiveWindow(), Q(o.title));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilter(ToQtFilter(o.filter));
+  dialog.setDefaultSuffix(Q(o.defaultExt));
+  if (!o.initialName.empty()) dialog.selectFile(Q(o.initialName));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
+  dialog.setSizeGripEnabled(o.resizable);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+ModalRunner& Runner() {
+  static ModalRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+QString ToQtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+    if (!name.contains('(')) name += " (" + patterns + ")";
+    entries << name;
+  }
+  return entries.join(";;");
+}
+
+std::optional<std::string> QtDialogs::SaveFile(const FileDialogOptions& o) {
+  return RunFileDialog(o, QFileDialog::AcceptSave);
+}
+
+std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& o) {
+  return RunFileDialog(o, QFileDialog::AcceptOpen);
+}
+
+std::string QtDialogs::InputBox(const std::string& caption, const std::string& prompt,
+                                const std::string& initial) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(ActiveWindow(), Q(caption), Q(prompt), QLineEdit::Normal,
+                                             Q(initial), &ok);
+  return ok ? text.toStdString() : initial;
+}
+
+void QtDialogs::ErrorBox(const std::string& text) {
+  QMessageBox::critical(ActiveWindow(), QApplication::applicationDisplayName(), Q(text));
+}
+
+void QtDialogs::WarningBox(const std::string& text) {
+  QMessageBox::warning(ActiveWindow(), QApplication::applicationDisplayName(), Q(text));
+}
+
+void QtDialogs::MessageBox(const std::string& text) {
+  QMessageBox::information(ActiveWindow(), QApplication::applicationDisplayName(), Q(text));
+}
+
+void QtDialogs::Beep() {
+  // Widgets belong to the user-interface thread; a worker's beep is handed over.
+  if (QThread::currentThread() == qApp->thread())
+    QApplication::beep();
+  else
+    QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+int ExecModal(QDialog& dialog) {
+  if (Runner()) return Runner()(dialog);
+  return dialog.exec();
+}
+
+void SetModalRunner(ModalRunner runner) { Runner() = std::move(runner); }
+
+}  // namespace orolith

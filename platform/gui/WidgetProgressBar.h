@@ -1,0 +1,23 @@
+// A ProgressBar shown by a QProgressBar on the user-interface thread.
+#pragma once
+
+#include <QPointer>
+#include <QProgressBar>
+
+#include "../ProgressBar.h"
+
+namespace orolith {
+
+class WidgetProgressBar : public ProgressBar {
+ public:
+  explicit WidgetProgressBar(QProgressBar* bar);
+  QProgressBar* Widget() const { return bar_; }
+
+ protected:
+  void Changed() override;
+
+ private:
+  QPointer<QProgressBar> bar_;
+};
+
+}  // namespace orolith

@@ -1,0 +1,92 @@
+// A dialog seam for tests: answers come from queues the test fills, and every
+// box and beep is recorded in order.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace orolith::test {
+
+struct ShownBox {
+  std::string kind;  // "error", "warning", "message"
+  std::string text;
+};
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  ScriptedDialogs() { SetDialogs(this); }
+  ~ScriptedDialogs() override { SetDialogs(nullptr); }
+
+  // Queued answers; an empty queue cancels (file dialogs) or keeps the initial text.
+  std::deque<std::optional<std::string>> saveAnswers;
+  std::deque<std::optional<std::string>> openAnswers;
+  std::deque<std::optional<std::string>> inputAnswers;  // nullopt = Cancel
+
+  std::vector<FileDialogOptions> fileDialogs;
+  std::vector<std::string> inputCaptions;
+
+  std::optional<std::string> SaveFile(const FileDialogOptions& o) override {
+    std::lock_guard lock(mutex_);
+    fileDialogs.push_back(o);
+    if (saveAnswers.empty()) return std::nullopt;
+    auto a = saveAnswers.front();
+    saveAnswers.pop_front();
+    return a;
+  }
+  std::optional<std::string> OpenFile(const FileDialogOptions& o) override {
+    std::lock_guard lock(mutex_);
+    fileDialogs.push_back(o);
+    if (openAnswers.empty()) return std::nullopt;
+    auto a = openAnswers.front();
+    openAnswers.pop_front();
+    return a;
+  }
+  std::string InputBox(const std::string& caption, const std::string& prompt,
+                       const std::string& initial) override {
+    std::lock_guard lock(mutex_);
+    inputCaptions.push_back(caption + "|" + prompt + "|" + initial);
+    if (inputAnswers.empty()) return initial;
+    auto a = inputAnswers.front();
+    inputAnswers.pop_front();
+    return a ? *a : initial;
+  }
+  void ErrorBox(const std::string& text) override { Record("error", text); }
+  void WarningBox(const std::string& text) override { Record("warning", text); }
+  void MessageBox(const std::string& text) override { Record("message", text); }
+  void Beep() override {
+    std::lock_guard lock(mutex_);
+    ++beeps_;
+  }
+
+  std::vector<ShownBox> Boxes() const {
+    std::lock_guard lock(mutex_);
+    return boxes_;
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const auto& b : Boxes())
+      if (b.kind == "error") out.push_back(b.text);
+    return out;
+  }
+  int Beeps() const {
+    std::lock_guard lock(mutex_);
+    return beeps_;
+  }
+
+ private:
+  void Record(const char* kind, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back({kind, text});
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<ShownBox> boxes_;
+  int beeps_ = 0;
+};
+
+}  // namespace orolith::test
