@@ -1,0 +1,51 @@
+#include "About.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "Artwork.h"
+
+namespace orolith {
+
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
+  setObjectName("AboutBox");
+  setWindowTitle("About");
+  setFixedSize(286, 213);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+
+  Panel1 = new QFrame(this);
+  Panel1->setGeometry(8, 8, 270, 161);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setLineWidth(2);
+
+  Image1 = new QLabel(Panel1);
+  Image1->setGeometry(Panel1->contentsRect());
+  Image1->setPixmap(LandscapePicture(Image1->width(), Image1->height()));
+
+  ProgramIcon = new QLabel(Panel1);
+  ProgramIcon->setGeometry(0, 0, 33, 33);
+  ProgramIcon->setScaledContents(true);
+  ProgramIcon->setPixmap(orolith::ProgramIcon().pixmap(32, 32));
+
+  const QString white = "color: white; background: transparent;";
+  Label1 = new QLabel("Orolith: elevation windows to text and grids", Panel1);
+  Label1->setGeometry(16, 128, 240, 13);
+  Label1->setStyleSheet(white);
+  Label2 = new QLabel("December 2026", Panel1);
+  Label2->setGeometry(40, 144, 120, 13);
+  Label2->setStyleSheet(white);
+
+  BitBtn1 = new QPushButton("OK", this);
+  BitBtn1->setGeometry(112, 184, 75, 25);
+  BitBtn1->setDefault(true);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->geometry();
+    move(area.center() - rect().center());
+  }
+}
+
+}  // namespace orolith

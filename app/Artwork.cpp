@@ -1,0 +1,71 @@
+#include "Artwork.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orolith {
+
+namespace {
+
+void DrawPeaks(QPainter& p, int w, int h) {
+  QPainterPath far;
+  far.moveTo(0, h * 0.75);
+  far.lineTo(w * 0.3, h * 0.35);
+  far.lineTo(w * 0.5, h * 0.55);
+  far.lineTo(w * 0.75, h * 0.2);
+  far.lineTo(w, h * 0.6);
+  far.lineTo(w, h);
+  far.lineTo(0, h);
+  far.closeSubpath();
+  p.fillPath(far, QColor(96, 110, 80));
+  QPainterPath near;
+  near.moveTo(0, h * 0.9);
+  near.lineTo(w * 0.45, h * 0.6);
+  near.lineTo(w, h * 0.95);
+  near.lineTo(w, h);
+  near.lineTo(0, h);
+  near.closeSubpath();
+  p.fillPath(near, QColor(60, 80, 50));
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 128), 1));
+  for (int i = 4; i <= 28; i += 6) {
+    p.drawLine(4, i, 28, i);
+    p.drawLine(i, 4, i, 28);
+  }
+  QPainterPath peak;
+  peak.moveTo(2, 30);
+  peak.lineTo(16, 6);
+  peak.lineTo(30, 30);
+  peak.closeSubpath();
+  p.fillPath(peak, QColor(139, 90, 43));
+  QPainterPath snow;
+  snow.moveTo(12, 13);
+  snow.lineTo(16, 6);
+  snow.lineTo(20, 13);
+  snow.closeSubpath();
+  p.fillPath(snow, Qt::white);
+  return QIcon(pixmap);
+}
+
+QPixmap LandscapePicture(int width, int height) {
+  QPixmap pixmap(width, height);
+  QPainter p(&pixmap);
+  QLinearGradient sky(0, 0, 0, height);
+  sky.setColorAt(0, QColor(20, 40, 110));
+  sky.setColorAt(1, QColor(120, 160, 210));
+  p.fillRect(pixmap.rect(), sky);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawPeaks(p, width, height);
+  return pixmap;
+}
+
+}  // namespace orolith

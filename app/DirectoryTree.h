@@ -1,0 +1,52 @@
+// The directory tree and the drive selector of the main window. The tree shows
+// the directories of one volume; its selected directory is its current
+// directory. The selector lists the machine's mounted volumes.
+#pragma once
+
+#include <QComboBox>
+#include <QTreeView>
+
+class QFileSystemModel;
+
+namespace orolith {
+
+class DirectoryTree : public QTreeView {
+  Q_OBJECT
+ public:
+  explicit DirectoryTree(QWidget* parent = nullptr);
+
+  // The full path of the current (selected) directory.
+  QString Directory() const { return directory_; }
+  // Makes path the current directory, expanding the tree down to it.
+  void SetDirectory(const QString& path);
+  // Shows the volume whose root is root; the root becomes the current directory.
+  void SetDrive(const QString& root);
+  QString Drive() const { return drive_; }
+
+ signals:
+  void DoubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QFileSystemModel* model_;
+  QString drive_;
+  QString directory_;
+};
+
+class DriveSelector : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit DriveSelector(QWidget* parent = nullptr);
+  // Root path of the chosen volume.
+  QString Drive() const { return currentData().toString(); }
+  // Chooses the volume that holds path, without raising the change event.
+  void ShowDriveOf(const QString& path);
+  void Reload();
+};
+
+// Root path of the mounted volume that holds path.
+QString VolumeRootOf(const QString& path);
+
+}  // namespace orolith

@@ -1,0 +1,313 @@
+#include "Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include "About.h"
+#include "Artwork.h"
+#include "DirectoryTree.h"
+#include "SelectionWindow.h"
+#include "controls/cmSpinExt.h"
+#include "platform/Checked.h"
+#include "platform/NumberFormat.h"
+#include "platform/gui/QtDialogs.h"
+#include "platform/gui/WidgetProgressBar.h"
+
+namespace orolith {
+
+namespace {
+
+constexpr char kTitle[] = "Orolith";
+
+QFrame* LoweredPanel(QWidget* parent, int x, int y, int w, int h) {
+  auto* panel = new QFrame(parent);
+  panel->setGeometry(x, y, w, h);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setLineWidth(1);
+  return panel;
+}
+
+std::string Pad22(const char* name) {
+  std::string s = name;
+  s.resize(22, ' ');
+  return s;
+}
+
+}  // namespace
+
+CaptionLabel::CaptionLabel(const QString& caption, QWidget* parent)
+    : QWidget(parent), label_(new QLabel(this)) {
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label_->setTextFormat(Qt::PlainText);
+  SetCaption(caption.toStdString());
+}
+
+void CaptionLabel::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  QString shown = QString::fromStdString(caption);
+  shown.replace('\r', '\n');
+  if (shown.endsWith('\n')) shown.chop(1);
+  label_->setText(shown);
+  label_->adjustSize();
+  resize(label_->size());
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("Form1");
+  setWindowTitle(kTitle);
+  setWindowIcon(ProgramIcon());
+  QFont font = this->font();
+  font.setPixelSize(11);
+  setFont(font);
+  BuildMenu();
+  BuildControls();
+  move(145, 70);
+  // Single border, not resizable: the client area is fixed.
+  setFixedSize(sizeHint());
+  statusBar()->setSizeGripEnabled(false);
+  FormCreate();
+}
+
+TForm1::~TForm1() { TileFilePath.clear(); }
+
+void TForm1::BuildMenu() {
+  MainMenu1 = menuBar();
+  File1 = MainMenu1->addMenu("&File");
+  Saveas1 = File1->addAction("&Save as...");
+  N1 = File1->addSeparator();
+  Exit1 = File1->addAction("&Exit");
+  Exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  Exit1->setShortcutContext(Qt::ApplicationShortcut);
+  Process1 = MainMenu1->addMenu("&Convert");
+  ToASCII = Process1->addAction("To &ASCII...");
+  ToGSGrid1 = Process1->addAction("To GS &Grid...");
+  Help1 = MainMenu1->addMenu("&Help");
+  About1 = Help1->addAction("&About...");
+  const QIcon icon = ProgramIcon();
+  Saveas1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  Exit1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  About1->setIcon(icon);
+
+  connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
+  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  connect(ToASCII, &QAction::triggered, this, [this] { ToASCIIClick(); });
+  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+void TForm1::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setFixedSize(387, 258);
+  setCentralWidget(client);
+
+  DOTree = new DirectoryTree(client);
+  DOTree->setGeometry(0, 30, 145, 209);
+  DriveComboBox1 = new DriveSelector(client);
+  DriveComboBox1->setGeometry(0, 240, 145, 19);
+
+  Panel1 = LoweredPanel(client, 152, 30, 233, 127);
+  Label1 = new CaptionLabel("Label1", Panel1);
+  Label1->move(8, 8);
+  Label2 = new CaptionLabel("Selected:", Panel1);
+  Label2->move(8, 104);
+  Label2->Label()->setStyleSheet("color: blue;");
+
+  ProgressBar1 = new QProgressBar(client);
+  ProgressBar1->setGeometry(152, 240, 233, 16);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  progress_ = std::make_unique<WidgetProgressBar>(ProgressBar1);
+
+  Panel2 = LoweredPanel(client, 152, 160, 233, 97);
+  auto spin = [this](int x, int y, float min, float max) {
+    auto* s = new TSpinExt(Panel2);
+    s->setGeometry(x, y, 89, 22);
+    s->SetMinValue(min);
+    s->SetMaxValue(max);
+    s->SetIncrement(1);
+    s->OnChange = [this] { seLon1Change(); };
+    return s;
+  };
+  seLat1 = spin(72, 11, -90, 90);
+  seLon1 = spin(8, 35, -360, 360);
+  seLon2 = spin(136, 35, -360, 400);
+  seLat2 = spin(72, 59, -90, 90);
+  cb10x = new QCheckBox("x10", Panel2);
+  cb10x->setGeometry(8, 64, 41, 17);
+  cb100x = new QCheckBox("x100", Panel2);
+  cb100x->setGeometry(184, 64, 41, 17);
+  // A state change by code runs the handler too, as the tile load relies on.
+  connect(cb10x, &QCheckBox::toggled, this, [this] { cb10xClick(); });
+  connect(cb100x, &QCheckBox::toggled, this, [this] { cb100xClick(); });
+  setTabOrder(seLat1, seLon1);
+  setTabOrder(seLon1, seLon2);
+  setTabOrder(seLon2, seLat2);
+  setTabOrder(seLat2, cb10x);
+  setTabOrder(cb10x, cb100x);
+
+  StatusBar1 = statusBar();
+  for (int i = 0; i < 2; ++i) {
+    statusPanels_[i] = new QLabel(StatusBar1);
+    // The right-hand panel is 250 wide but the window ends before it does.
+    if (i == 0)
+      statusPanels_[i]->setFixedWidth(300);
+    else
+      statusPanels_[i]->setMaximumWidth(250);
+    StatusBar1->addWidget(statusPanels_[i], i);
+  }
+
+  connect(DOTree, &DirectoryTree::DoubleClicked, this, [this] { DOTreeDblClick(); });
+  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, [this] { DriveComboBox1Change(); });
+
+  SaveDialog1.defaultExt = "txt";
+  SaveDialog1.initialName = "Output";
+  SaveDialog1.filter = "ASCII Text|*.txt|All Files|*.*";
+  SaveDialog1.overwritePrompt = true;
+  SaveDialog1.hideReadOnly = true;
+  SaveDialog1.resizable = true;
+}
+
+QString TForm1::StatusPanel(int index) const { return statusPanels_[index]->text(); }
+void TForm1::SetStatusPanel(int index, const QString& text) { statusPanels_[index]->setText(text); }
+
+ProgressBar& TForm1::Progress() { return *progress_; }
+
+void TForm1::FormCreate() {
+  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
+                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
+                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
+    w->hide();
+  Label1->SetCaption("");
+  Label2->SetCaption("");
+  ToASCII->setEnabled(false);
+  // The tree starts in the directory the program was started in.
+  const QString start = QDir::currentPath();
+  DriveComboBox1->ShowDriveOf(start);
+  DOTree->SetDrive(VolumeRootOf(start));
+  DOTree->SetDirectory(start);
+}
+
+void TForm1::DriveComboBox1Change() { DOTree->SetDrive(DriveComboBox1->Drive()); }
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::About1Click() {
+  TAboutBox box(this);
+  ExecModal(box);
+}
+
+void TForm1::DOTreeDblClick() {
+  try {
+    const std::string directory = DOTree->Directory().toStdString();
+    ReadTileHeader(TileHeaderPath(directory), TileHeader);
+    const DemTileHeader& h = TileHeader;
+
+    std::string summary;
+    auto line = [&summary](const char* name, const std::string& value) {
+      summary += Pad22(name) + value + "\r";
+    };
+    line("Num row", FormatInteger(h.NumRow));
+    line("Num col", FormatInteger(h.NumCol));
+    line("Brackcode", FormatInteger(h.BrackCode));
+    line("Upper left latitude", FormatGeneral(h.UpperLeftLat) + " deg");
+    line("Upper left longitude", FormatGeneral(h.UpperLeftLon) + " deg");
+    line("Step latitude", FormatGeneral(h.StepLat) + " deg");
+    line("Step longitude", FormatGeneral(h.StepLon) + " deg");
+    Label1->SetCaption(summary);
+
+    Label2->SetCaption("Selected: Rows " + FormatInteger(h.NumRow) + " and Cols " + FormatInteger(h.NumCol));
+
+    // Each bound, value and increment is formed in extended precision and
+    // stored as a 32-bit float; every value write may run the change handler.
+    const Extended lat = h.UpperLeftLat, lon = h.UpperLeftLon;
+    const Extended south = checked::FSub(lat, checked::FMul(h.NumRow, h.StepLat));
+    const Extended east = checked::FAdd(checked::FMul(h.NumCol, h.StepLon), lon);
+    const float stepLat = checked::ToSingle(h.StepLat), stepLon = checked::ToSingle(h.StepLon);
+
+    seLat1->SetMaxValue(checked::ToSingle(lat));
+    seLat1->SetValue(checked::ToSingle(lat));
+    seLat1->SetIncrement(stepLat);
+    seLat2->SetMinValue(checked::ToSingle(south));
+    seLat2->SetValue(checked::ToSingle(south));
+    seLat2->SetIncrement(stepLat);
+    seLon1->SetMinValue(checked::ToSingle(lon));
+    seLon1->SetValue(checked::ToSingle(lon));
+    seLon1->SetIncrement(stepLon);
+    seLon2->SetMaxValue(checked::ToSingle(east));
+    seLon2->SetValue(checked::ToSingle(east));
+    seLon2->SetIncrement(stepLon);
+
+    SetStatusPanel(1, QString::fromStdString(
+                          FormatInteger(checked::Mul<int32_t>(h.NumRow, h.NumCol)) + " pt"));
+
+    for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
+                       static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
+                       static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
+      w->show();
+    cb10x->setChecked(false);
+    cb100x->setChecked(false);
+  } catch (const std::exception&) {
+    // A tile that cannot be read leaves the window as it looks without one.
+    LoadFailed();
+  }
+}
+
+void TForm1::LoadFailed() {
+  setWindowTitle(kTitle);
+  Label1->SetCaption("");
+  Label2->SetCaption("");
+  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
+                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
+                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
+    w->hide();
+  SetStatusPanel(1, "");
+}
+
+void TForm1::seLon1Change() {
+  const SelectionSize size =
+      ComputeSelectionSize(TileHeader, seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value());
+  SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
+  Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
+}
+
+void TForm1::cb10xClick() {
+  int factor = 1;
+  if (cb10x->isChecked()) {
+    cb100x->setChecked(false);
+    factor = 10;
+  }
+  const float lat = ScaledIncrement(TileHeader.StepLat, factor);
+  const float lon = ScaledIncrement(TileHeader.StepLon, factor);
+  seLat1->SetIncrement(lat);
+  seLat2->SetIncrement(lat);
+  seLon1->SetIncrement(lon);
+  seLon2->SetIncrement(lon);
+}
+
+void TForm1::cb100xClick() {
+  int factor = 1;
+  if (cb100x->isChecked()) {
+    cb10x->setChecked(false);
+    factor = 100;
+  }
+  const float lat = ScaledIncrement(TileHeader.StepLat, factor);
+  const float lon = ScaledIncrement(TileHeader.StepLon, factor);
+  seLat1->SetIncrement(lat);
+  seLat2->SetIncrement(lat);
+  seLon1->SetIncrement(lon);
+  seLon2->SetIncrement(lon);
+}
+
+void TForm1::Saveas1Click() {}
+void TForm1::ToASCIIClick() {}
+bool TForm1::ExportAscii(int, int) { return false; }
+
+}  // namespace orolith

@@ -1,0 +1,113 @@
+// The main window: a directory tree to reach a tile, the tile's summary, four
+// spin edits for the edges of the window to convert, and the conversions.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "TileHeader.h"
+#include "TileSamples.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+
+class TSpinExt;
+
+namespace orolith {
+
+class DirectoryTree;
+class DriveSelector;
+class WidgetProgressBar;
+
+// A label whose caption is kept exactly as set (the summary ends its lines
+// with a lone carriage return) and shown with real line breaks.
+class CaptionLabel : public QWidget {
+  Q_OBJECT
+ public:
+  CaptionLabel(const QString& caption, QWidget* parent);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  QLabel* Label() const { return label_; }
+
+ private:
+  std::string caption_;
+  QLabel* label_;
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, named as in the window's layout.
+  DirectoryTree* DOTree;
+  DriveSelector* DriveComboBox1;
+  QStatusBar* StatusBar1;
+  QFrame* Panel1;
+  CaptionLabel* Label1;
+  CaptionLabel* Label2;
+  QProgressBar* ProgressBar1;
+  QFrame* Panel2;
+  TSpinExt* seLat1;
+  TSpinExt* seLon1;
+  TSpinExt* seLon2;
+  TSpinExt* seLat2;
+  QCheckBox* cb10x;
+  QCheckBox* cb100x;
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* Saveas1;
+  QAction* N1;
+  QAction* Exit1;
+  QMenu* Process1;
+  QAction* ToASCII;
+  QAction* ToGSGrid1;
+  QMenu* Help1;
+  QAction* About1;
+  FileDialogOptions SaveDialog1;
+  std::string SaveDialog1FileName;  // the file the text conversion writes
+
+  // The texts of the two status bar panels.
+  QString StatusPanel(int index) const;
+  void SetStatusPanel(int index, const QString& text);
+
+  // State of the converter for the whole run.
+  DemTileHeader TileHeader{};
+  std::string TileFilePath;
+  TileSampleStore SampleStore;
+
+  // Event handlers.
+  void FormCreate();
+  void DOTreeDblClick();
+  void DriveComboBox1Change();
+  void seLon1Change();
+  void cb10xClick();
+  void cb100xClick();
+  void Saveas1Click();
+  void Exit1Click();
+  void ToASCIIClick();
+  bool ExportAscii(int RowStep, int ColStep);
+  void About1Click();
+
+  ProgressBar& Progress();
+
+ private:
+  void BuildMenu();
+  void BuildControls();
+  void LoadFailed();
+  void LockForConversion();
+  void UnlockAfterConversion();
+
+  QLabel* statusPanels_[2];
+  std::unique_ptr<WidgetProgressBar> progress_;
+};
+
+}  // namespace orolith
