@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>  // std::in_range
 
 #include "Errors.h"
 
