@@ -1,0 +1,222 @@
+#include "app/AsciiExport.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/Checked.h"
+#include "platform/Errors.h"
+
+namespace orolith {
+
+namespace {
+
+// Every number text is copied with one fixed-size copy into a slot this big,
+// whatever its length; the write position then moves by the real length.
+constexpr std::size_t kSlot = 40;  // > kMaxGeneralLength + ","
+static_assert(kSlot > kMaxGeneralLength + 1);
+constexpr std::size_t kMaxLine = kSlot + kSlot + 8;
+constexpr std::size_t kBufferSize = std::size_t{1} << 22;
+
+// "height\r\n" for every 16-bit value: at most 8 bytes ("-32768\r\n").
+struct HeightTexts {
+  std::array<std::array<char, 8>, 65536> text{};
+  std::array<std::uint8_t, 65536> length{};
+  HeightTexts() {
+    for (int v = -32768; v <= 32767; ++v) {
+      const std::size_t i = static_cast<std::uint16_t>(v);
+      char buf[24];
+      std::size_t n = FormatInteger(v, buf);
+      buf[n++] = '\r';
+      buf[n++] = '\n';
+      std::memcpy(text[i].data(), buf, n);
+      length[i] = static_cast<std::uint8_t>(n);
+    }
+  }
+};
+
+const HeightTexts& Heights() {
+  static const HeightTexts table;
+  return table;
+}
+
+// The output file written through one large buffer.
+class TextOutput {
+ public:
+  explicit TextOutput(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw FileError(SystemErrorText("Can not create", path, errno));
+    pos_ = buffer_.get();
+  }
+  // Reached on the error ways only: keep what was produced, then let go.
+  ~TextOutput() {
+    if (fd_ < 0) return;
+    try {
+      Flush();
+    } catch (const Error&) {
+      // The error already on its way out is the one to report.
+    }
+    ::close(fd_);
+  }
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // Room for one more line of at most kMaxLine bytes (plus slot overrun).
+  char* Reserve() {
+    if (static_cast<std::size_t>(buffer_.get() + kBufferSize - pos_) < 2 * kMaxLine) Flush();
+    return pos_;
+  }
+  void Advance(char* to) { pos_ = to; }
+
+  void Close() {
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw FileError(SystemErrorText("Can not write", path_, errno));
+  }
+
+ private:
+  void Flush() {
+    const char* p = buffer_.get();
+    while (p < pos_) {
+      const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pos_ - p));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int err = n < 0 ? errno : EIO;
+        pos_ = buffer_.get();  // what could not be written is lost either way
+        throw FileError(SystemErrorText("Can not write", path_, err));
+      }
+      p += n;
+    }
+    pos_ = buffer_.get();
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  char* pos_ = nullptr;
+};
+
+// Hides the bar however the conversion ends.
+class ProgressShown {
+ public:
+  ProgressShown(ProgressBar* bar, int max) : bar_(bar) {
+    if (!bar_) return;
+    bar_->SetMax(max);
+    bar_->SetPosition(0);
+    bar_->SetVisible(true);
+  }
+  ~ProgressShown() {
+    if (bar_) bar_->SetVisible(false);
+  }
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+
+ private:
+  ProgressBar* bar_;
+};
+
+// The first taken index of a counter that passes over `step` indices and
+// then takes one, starting at `first`, moved up to `lowest` on the same
+// rhythm. Returns the stride through `stride`; a negative step takes nothing.
+bool FirstTaken(std::int64_t first, std::int64_t step, std::int64_t lowest, std::int64_t& start,
+                std::int64_t& stride) {
+  if (step < 0) return false;
+  stride = step + 1;
+  start = first + step;
+  if (start < lowest) start += (lowest - start + stride - 1) / stride * stride;
+  return true;
+}
+
+}  // namespace
+
+AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWindow& window,
+                                  std::int32_t RowStep, std::int32_t ColStep,
+                                  const TileSampleStore& samples, const std::string& outputPath,
+                                  ProgressBar* progress, char separator) {
+  using namespace checked;
+  const std::int32_t numRow = std::max<std::int32_t>(header.NumRow, 0);
+  const std::int32_t numCol = std::max<std::int32_t>(header.NumCol, 0);
+
+  if (!samples.Data()) throw Error("The tile's samples are not loaded");
+  const std::int64_t needed = std::int64_t{numRow} * numCol * 2;
+  if (samples.Size() < needed)
+    throw Error("The sample file " + samples.Path() + " is too short: it holds " +
+                std::to_string(samples.Size()) + " bytes, but " + std::to_string(numRow) +
+                " rows of " + std::to_string(numCol) + " samples need " + std::to_string(needed) +
+                " bytes");
+
+  const std::int32_t firstRow = window.FirstRow;
+  const std::int32_t lastRow = std::min<std::int32_t>(window.LastRow, numRow);
+  const std::int32_t firstCol = window.FirstCol;
+  const std::int32_t lastCol = std::min<std::int32_t>(window.LastCol, numCol);
+
+  const std::int32_t range = Div<std::int32_t>(window.LastRow - firstRow, RowStep);
+  if (range < 0)
+    throw Error("Rows " + std::to_string(firstRow) + " to " + std::to_string(window.LastRow) +
+                " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
+                std::to_string(range) + ")");
+  const std::int32_t shownRange = std::max<std::int32_t>(Div<std::int32_t>(lastRow - firstRow, RowStep), 0);
+
+  // The taken columns are the same in every scanned row: format each
+  // longitude once, with the comma that follows it.
+  std::vector<std::int32_t> offsets;            // byte offset of the sample in its row
+  std::vector<char> lonTexts;                   // kSlot bytes per taken column
+  std::vector<std::uint8_t> lonLengths;
+  std::int64_t k = 0;
+  std::int64_t colStride = 0;
+  if (FirstTaken(firstCol, ColStep, 1, k, colStride)) {
+    for (; k <= lastCol; k += colStride) {
+      const double lon = ToDouble(FAdd(FMul(static_cast<Extended>(k - 1), header.StepLon), header.UpperLeftLon));
+      const std::size_t at = lonTexts.size();
+      lonTexts.resize(at + kSlot);
+      std::size_t n = FormatGeneral(lon, separator, lonTexts.data() + at);
+      lonTexts[at + n++] = ',';
+      lonLengths.push_back(static_cast<std::uint8_t>(n));
+      offsets.push_back(static_cast<std::int32_t>(2 * (k - 1)));
+    }
+  }
+
+  ProgressShown shown(progress, shownRange);
+  TextOutput out(outputPath);
+  const HeightTexts& heights = Heights();
+  const std::uint8_t* const data = samples.Data();
+  const std::uint16_t noData = static_cast<std::uint16_t>(header.BrackCode);
+  const std::size_t taken = offsets.size();
+  AsciiExportResult result;
+
+  std::int64_t r = 0;
+  std::int64_t rowStride = 0;
+  if (FirstTaken(firstRow, RowStep, 1, r, rowStride)) {
+    for (; r <= lastRow; r += rowStride) {
+      const double lat = ToDouble(FSub(header.UpperLeftLat, FMul(static_cast<Extended>(r - 1), header.StepLat)));
+      char latText[kSlot] = {};
+      std::size_t latLength = FormatGeneral(lat, separator, latText);
+      latText[latLength++] = ',';
+      const std::uint8_t* row = data + std::size_t{2} * static_cast<std::size_t>(numCol) * static_cast<std::size_t>(r - 1);
+      for (std::size_t j = 0; j < taken; ++j) {
+        const std::uint8_t* s = row + offsets[j];
+        const std::uint16_t z = static_cast<std::uint16_t>((s[0] << 8) | s[1]);
+        if (z == noData) continue;
+        char* p = out.Reserve();
+        std::memcpy(p, latText, kSlot);
+        p += latLength;
+        std::memcpy(p, lonTexts.data() + j * kSlot, kSlot);
+        p += lonLengths[j];
+        std::memcpy(p, heights.text[z].data(), 8);
+        out.Advance(p + heights.length[z]);
+        ++result.Records;
+      }
+      if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / RowStep));
+    }
+  }
+  out.Close();
+  return result;
+}
+
+}  // namespace orolith

@@ -1,0 +1,57 @@
+// The text conversion of a tile window: lines "latitude,longitude,height"
+// ended by CR LF, thinned out by a row step and a column step, no-data
+// samples left out. No window is involved, so the main window, other front
+// ends and the benchmark all run this same code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/SelectionWindow.h"
+#include "app/TileHeader.h"
+#include "app/TileSamples.h"
+#include "platform/NumberFormat.h"
+#include "platform/ProgressBar.h"
+
+namespace orolith {
+
+struct AsciiExportResult {
+  std::int32_t Records = 0;  // lines written
+};
+
+// Writes the samples of window taken with RowStep and ColStep to outputPath.
+//
+// Which samples: the loops run over window's rows and columns clamped to
+// 1..NumRow and 1..NumCol, so nothing outside the tile is read. RowStep rows
+// are passed over, then one is scanned, then RowStep again: the scanned rows
+// are FirstRow + RowStep + j x (RowStep + 1). In every scanned row the same
+// columns are taken: FirstCol + ColStep + j x (ColStep + 1). A step of 0
+// takes every row or column; a negative ColStep takes none (and a negative
+// RowStep scans none). A sample equal to BrackCode writes no line.
+//
+// A line, for row r and column k: latitude = UpperLeftLat - (r - 1) x StepLat
+// and longitude = (k - 1) x StepLon + UpperLeftLon, formed in extended
+// precision and rounded to double, in the general number format with
+// separator as the decimal separator; the height in plain decimal; "," between
+// them and CR LF after each line. Rows north to south, columns west to east.
+//
+// Order of work, so that a refused run never touches the output:
+//  1. samples must be open and hold NumRow x NumCol x 2 bytes, else an Error
+//     naming the file and both sizes;
+//  2. the progress range (LastRow - FirstRow) div RowStep: DivByZeroError for
+//     a RowStep of 0, an Error when it is negative (the window is inverted by
+//     RowStep rows or more);
+//  3. progress (may be null) gets maximum = that range, computed with LastRow
+//     clamped to NumRow (and not below 0), position 0, and is made visible;
+//     after each scanned row r its position is (r - FirstRow) div RowStep;
+//  4. the output is created or emptied and the lines written.
+// Output failures raise FileError naming the file with the system's reason
+// ("Can not create <path>: ...", "Can not write <path>: ..."). On every way
+// out the lines produced so far are written out, the file is closed and the
+// progress bar hidden. The samples stay open: closing them is the caller's.
+AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWindow& window,
+                                  std::int32_t RowStep, std::int32_t ColStep,
+                                  const TileSampleStore& samples, const std::string& outputPath,
+                                  ProgressBar* progress, char separator = DecimalSeparator());
+
+}  // namespace orolith

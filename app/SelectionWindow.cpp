@@ -1,0 +1,50 @@
+#include "app/SelectionWindow.h"
+
+#include "platform/Checked.h"
+
+namespace orolith {
+
+namespace {
+
+// abs(Trunc(difference / step)) + 1 as an unsigned 16-bit index.
+std::uint16_t EdgeIndex(Extended difference, double step) {
+  const std::int64_t quotient = checked::Trunc(checked::FDiv(difference, step));
+  // The magnitude as unsigned so that the most negative quotient folds too.
+  const std::uint64_t magnitude =
+      quotient < 0 ? 0 - static_cast<std::uint64_t>(quotient) : static_cast<std::uint64_t>(quotient);
+  if (magnitude >= 65535) throw RangeCheckError();
+  return static_cast<std::uint16_t>(magnitude + 1);
+}
+
+std::int32_t StepCount(Extended difference, double step) {
+  return checked::Range<std::int32_t>(checked::Trunc(checked::FDiv(difference, step)));
+}
+
+}  // namespace
+
+SelectionWindow ComputeSelectionWindow(const DemTileHeader& h, float seLat1, float seLat2,
+                                       float seLon1, float seLon2) {
+  using checked::FSub;
+  SelectionWindow w;
+  w.FirstRow = EdgeIndex(FSub(h.UpperLeftLat, seLat1), h.StepLat);
+  w.LastRow = EdgeIndex(FSub(h.UpperLeftLat, seLat2), h.StepLat);
+  w.FirstCol = EdgeIndex(FSub(h.UpperLeftLon, seLon1), h.StepLon);
+  w.LastCol = EdgeIndex(FSub(seLon2, h.UpperLeftLon), h.StepLon);
+  return w;
+}
+
+SelectionSize ComputeSelectionSize(const DemTileHeader& h, float seLat1, float seLat2, float seLon1,
+                                   float seLon2) {
+  using checked::FSub;
+  SelectionSize s;
+  s.Rows = StepCount(FSub(seLat1, seLat2), h.StepLat);
+  s.Cols = StepCount(FSub(seLon2, seLon1), h.StepLon);
+  s.Points = checked::Mul(s.Rows, s.Cols);
+  return s;
+}
+
+float ScaledIncrement(double step, int factor) {
+  return checked::ToSingle(checked::FMul(step, factor));
+}
+
+}  // namespace orolith

@@ -1,0 +1,57 @@
+// The part of a tile the user selected with the four edge spin edits, and the
+// arithmetic the window runs when an edge or a step box changes. All of it is
+// done in extended precision with checked operations, so a zero step or a
+// value out of range ends the caller's operation with an error instead of
+// producing a wrapped or meaningless index.
+#pragma once
+
+#include <cstdint>
+
+#include "app/TileHeader.h"
+
+namespace orolith {
+
+// 1-based sample indices of the window's edges. They are not compared with
+// the tile: a last index can be NumRow + 1 or NumCol + 1 when an edge value
+// rounds past the tile in 32 bits, an edge beyond the far side gives larger
+// indices, and FirstRow > LastRow or FirstCol > LastCol (inverted) can occur.
+// The conversions clamp their loops to the tile.
+struct SelectionWindow {
+  std::uint16_t FirstRow = 0;
+  std::uint16_t LastRow = 0;
+  std::uint16_t FirstCol = 0;
+  std::uint16_t LastCol = 0;
+};
+
+// From the four spin values (northern edge seLat1, southern seLat2, western
+// seLon1, eastern seLon2), each index abs(Trunc(difference / step)) + 1:
+//   FirstRow from UpperLeftLat - seLat1, LastRow from UpperLeftLat - seLat2,
+//   FirstCol from UpperLeftLon - seLon1, LastCol from seLon2 - UpperLeftLon.
+// Throws ZeroDivideError (zero step), InvalidOpError (zero step and zero
+// difference, or a quotient beyond the signed 64-bit range) and
+// RangeCheckError (an index above 65535).
+SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, float seLat1, float seLat2,
+                                       float seLon1, float seLon2);
+
+// What the window shows while the edges move: the steps between the edges,
+// without absolute value or +1 (an inverted window gives negative counts).
+struct SelectionSize {
+  std::int32_t Rows = 0;    // Trunc((seLat1 - seLat2) / StepLat)
+  std::int32_t Cols = 0;    // Trunc((seLon2 - seLon1) / StepLon)
+  std::int32_t Points = 0;  // Rows x Cols
+};
+
+// Throws as ComputeSelectionWindow for the divisions, RangeCheckError for a
+// count outside the signed 32-bit range and IntegerOverflowError for a
+// product that overflows it. The window shows
+//   Label2: "Selected: Rows " + Rows + " and Cols " + Cols
+//   status panel 1: Points + " pt"
+SelectionSize ComputeSelectionSize(const DemTileHeader& header, float seLat1, float seLat2,
+                                   float seLon1, float seLon2);
+
+// A spin increment scaled by the x10 / x100 boxes: step x factor in extended
+// precision, rounded to a 32-bit float. FloatOverflowError when it does not
+// fit. Use StepLat for the latitude edits and StepLon for the longitude ones.
+float ScaledIncrement(double step, int factor);
+
+}  // namespace orolith

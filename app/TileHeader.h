@@ -1,0 +1,54 @@
+// The header of an elevation tile (NAME.hdr) and where a tile's files lie.
+//
+// A tile is a directory NAME holding NAME.hdr (text) and NAME.dem (samples).
+// The header scan does not compare key words: it skips to the last letter of
+// the key word in front of each wanted number and reads the number behind
+// it, which is what the band-interleaved headers of 30-arc-second tiles need.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/TextReader.h"
+
+namespace orolith {
+
+// All zero until a header has been read. Rows run north to south; row 1,
+// column 1 is the north-west sample at (UpperLeftLat, UpperLeftLon).
+struct DemTileHeader {
+  std::int16_t NumRow = 0;
+  std::int16_t NumCol = 0;
+  std::int16_t BrackCode = 0;  // the sample value that marks "no data"
+  double UpperLeftLon = 0;     // degrees
+  double UpperLeftLat = 0;     // degrees
+  double StepLon = 0;          // degrees between neighbouring columns
+  double StepLat = 0;          // degrees between neighbouring rows
+};
+
+// N: the last component of the tile directory dir (the text after its last
+// "/"; empty for "/" or a path ending in "/").
+std::string TileName(const std::string& dir);
+
+// dir + "/" + N + ".hdr"; when that file does not exist but dir/N.HDR does,
+// the upper-case one (distributed tiles often carry upper-case names).
+std::string TileHeaderPath(const std::string& dir);
+
+// dir + "/" + N + ".dem", falling back to dir/N.DEM in the same way.
+std::string TileFilePath(const std::string& dir);
+
+// The ten-step scan on an open reader. Each field is stored into header as
+// soon as its number has been read, so a scan that fails part-way leaves the
+// fields read before with their new values and the others untouched.
+// Throws:
+//  - orolith::FileError when the text ends while skipping to a letter;
+//  - orolith::ConvertError when a token is not a number of the wanted kind;
+//  - orolith::Error, naming the file and the key word, for a value that can
+//    not be used: NROWS, NCOLS or NODATA outside -32768..32767, NROWS or
+//    NCOLS 0 or less, XDIM or YDIM 0 (also when the text ends before the
+//    number, which reads as 0). Such a field is not stored.
+void ScanTileHeader(TextReader& reader, DemTileHeader& header);
+
+// Opens path (FileError naming it when it cannot be read) and scans it.
+void ReadTileHeader(const std::string& path, DemTileHeader& header);
+
+}  // namespace orolith

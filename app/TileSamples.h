@@ -1,0 +1,69 @@
+// A tile's sample file (NAME.dem) held whole in memory while a conversion
+// runs: NumRow x NumCol big-endian signed 16-bit samples, row after row from
+// the north-west corner, no header.
+//
+// The tile is only read: the file is opened read-only, never created and
+// never written, and a shared advisory lock (flock) is held from opening to
+// closing so that cooperating writers stay out while the samples are in use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orolith {
+
+class TileSampleStore {
+ public:
+  TileSampleStore() = default;
+  ~TileSampleStore();  // closes what is still open, silently
+  TileSampleStore(const TileSampleStore&) = delete;
+  TileSampleStore& operator=(const TileSampleStore&) = delete;
+
+  // Loads the file at path (see TileFilePath) whole, by one sequential read
+  // loop. True: samples can be fetched until CloseTileSamples. False: the file
+  // is missing, empty, locked by a writer, unreadable or does not fit in
+  // memory; nothing is loaded, nothing is left open, nothing is created, and
+  // the caller reports "Can not open file". A file of 2 GiB or more raises
+  // RangeCheckError (nothing left open either). Must not be called while open.
+  bool OpenTileSamples(const std::string& path);
+
+  // The first part of OpenTileSamples: opens the file read-only, takes the
+  // shared lock, gives the sequential-read hint and takes the size. Same
+  // results as OpenTileSamples; on true the file is held but not yet read.
+  bool MapTileFile(const std::string& path);
+
+  // Sample at 1-based row r and column k of a tile NumCol columns wide. The
+  // index arithmetic is signed 32-bit and checked (IntegerOverflowError);
+  // a sample outside the loaded bytes raises RangeCheckError, so callers
+  // that clamp to the tile and check Size() first never see it.
+  std::int16_t TileSample(std::int32_t NumCol, std::int32_t r, std::int32_t k) const;
+
+  // Releases the memory, the lock and the file. Returns the texts of the
+  // releasing steps that failed ("No Closing" when the file could not be
+  // closed) for the caller to show in error boxes; the store counts as
+  // closed afterwards either way. Harmless when nothing is open.
+  std::vector<std::string> CloseTileSamples();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes loaded (the file's size); 0 when closed.
+  std::int32_t Size() const { return size_; }
+  // The loaded bytes, Size() of them; null when closed.
+  const std::uint8_t* Data() const { return data_.get(); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::int32_t size_ = 0;
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::string path_;
+};
+
+// The big-endian sample at p (the first byte is the high byte).
+inline std::int16_t BigEndianSample(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+}
+
+}  // namespace orolith
