@@ -1,0 +1,58 @@
+// The up/down button pair of the float spin edit: two halves that step on a
+// press and repeat while held, and that hand the keyboard focus to the edit
+// they serve instead of taking it.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include <QBasicTimer>
+#include <QPointer>
+#include <QWidget>
+
+namespace orolith {
+
+class TSpinButton : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kFirstRepeatMs = 400;
+  static constexpr int kRepeatMs = 100;
+
+  explicit TSpinButton(QWidget* parent = nullptr);
+
+  std::function<void()> OnUpClick;
+  std::function<void()> OnDownClick;
+
+  QWidget* FocusControl() const { return focusControl_; }
+  void SetFocusControl(QWidget* control) { focusControl_ = control; }
+
+  // The halves' rectangles in the pair's own coordinates.
+  QRect UpRect() const;
+  QRect DownRect() const;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  enum class Half { None, Up, Down };
+
+  Half HalfAt(QPoint p) const;
+  void Click(Half half);
+  void StopRepeat();
+
+  QPointer<QWidget> focusControl_;
+  Half pressed_ = Half::None;
+  bool overPressed_ = false;  // repeats pause while the pointer is off the held half
+  bool firstRepeat_ = false;
+  QBasicTimer repeat_;
+  // An error from a click waits until Qt's own event processing has returned,
+  // since Qt's widget code is not built to be unwound through.
+  std::exception_ptr deferredError_;
+};
+
+}  // namespace orolith
