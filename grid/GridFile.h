@@ -1,0 +1,117 @@
+// The grid engine: one Surfer 6 binary grid file, its lifecycle and its nodes,
+// without any window. Hosts that want dialogs use TGSGrid (cmGSGrid.h).
+//
+// Two access modes, chosen by Mapped() while no grid is open:
+// - stream mode: a buffered read/write file stream (GridFileStream); every
+//   node access is a positioned read or write on it; UpDateGSGrid and
+//   CloseGSGrid write out what it holds, so every SetNode is then in the file;
+// - mapped mode: a shared writable mapping of the whole file plus a private
+//   working copy; all accesses go to the copy, UpDateGSGrid copies it back.
+//
+// Positions (StartFilePosition and the others) are offsets: file offsets in
+// stream mode, offsets into the working copy in mapped mode.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/GSGridTypes.h"
+#include "grid/GridStream.h"
+#include "platform/ProgressBar.h"
+
+class GridFile {
+ public:
+  GridFile();
+  // Closes a grid that is still open, as CloseGSGrid would (changes in the
+  // working copy not yet copied back by UpDateGSGrid are dropped); errors
+  // are swallowed.
+  virtual ~GridFile();
+  GridFile(const GridFile&) = delete;
+  GridFile& operator=(const GridFile&) = delete;
+
+  // Full path of the grid file.
+  std::string GridName;
+  // The grid's header; filled by GetGridCape or by the host before GSGridInit.
+  rcGridCape Cape;
+  // Heights are to be divided by 1000 by the surface-normal computation.
+  bool NeedZDiv1000 = false;
+
+  bool Opened() const { return opened_; }
+  bool Mapped() const { return bMapped; }
+  // Set it while no grid is open; accesses follow the current value.
+  void SetMapped(bool mapped) { bMapped = mapped; }
+
+  // The bar GSGridInit and GSGridInitZero drive; nullptr: no progress shown.
+  orolith::ProgressBar* ProgressBar() const { return FProgressBar; }
+  void SetProgressBar(orolith::ProgressBar* bar) { FProgressBar = bar; }
+
+  // --- lifecycle ---
+  // Opens GridName in the current mode. Already open: changes nothing and
+  // answers true. Mapped mode answers false when the file cannot be mapped
+  // (never creating it); stream mode raises the stream's open error.
+  bool OpenGSGrid();
+  // Closes the open grid (nothing when closed). Mapped mode: the working
+  // copy is dropped, the view flushed and unmapped, failures shown in error
+  // boxes. Stream mode: pending writes go out and the file is closed; a
+  // write that fails there is raised after the grid has been closed.
+  void CloseGSGrid();
+  // True when the file's first four bytes are "DSBB". Mapped mode reads the
+  // file by name; stream mode reads the open grid (false when none is open).
+  bool TestGrid();
+  // Reads the header of the open grid into Cape and derives StepX, StepY.
+  bool GetGridCape();
+  // Create GridName from Cape with every node blank (or 0.0).
+  bool GSGridInit();
+  bool GSGridInitZero();
+  // Mapped mode copies the working copy back into the file; stream mode
+  // writes out what the stream holds (raising its write error on failure).
+  bool UpDateGSGrid();
+
+  // --- nodes ---
+  bool Node(std::int32_t Row, std::int32_t Col, double& ZNode);
+  void SetNode(std::int32_t Row, std::int32_t Col, float Data);
+  bool NodeXY(double X, double Y, double& Z);
+  bool SetNodeXY(double X, double Y, float Data);
+  bool XYToRowCol(double X, double Y, std::int32_t& Row, std::int32_t& Col);
+  void GetCoordinates(std::int32_t Row, std::int32_t Col, double& X, double& Y) const;
+  // Fill lData with the nodes holding a value; the list owns its items and
+  // is emptied first.
+  void GetRow(std::int32_t RowNum, std::vector<XYZData>& lData);
+  void GetCol(std::int32_t ColNum, std::vector<XYZData>& lData);
+  bool SetMiniMaxZCape(double Min, double Max);
+  void GetAndSetMiniMaxCape();
+  bool IsEqualCapes(const rcGridCape& EthalonCape) const;
+  bool GSGridInitPlane(float Z);
+
+ protected:
+  // Offset of node (Row, Col), which must be inside the grid; a position
+  // beyond the signed 32-bit range raises an integer overflow error.
+  std::int32_t NodePosition(std::int32_t Row, std::int32_t Col) const;
+  // Point to 1-based index along one axis: Trunc((v - min) / step) + 1.
+  static std::int32_t PointToIndex(double v, double min, double step);
+  // Read/write at an offset of the open grid in its mode; a closed grid
+  // raises an error. Reads stop at the end of the file and answer how many
+  // bytes they got; mapped writes that do not fit the file are dropped,
+  // stream writes past the end make the file grow.
+  std::size_t ReadBytes(std::int32_t position, void* data, std::size_t size);
+  void WriteBytes(std::int32_t position, const void* data, std::size_t size);
+
+  orolith::ProgressBar* FProgressBar = nullptr;
+  std::unique_ptr<GridFileStream> fsGSGrid;
+  std::int32_t FileSize = 0;
+  int hMapping = -1;  // the mapped file's descriptor
+  unsigned char* pMappedFile = nullptr;
+  std::unique_ptr<unsigned char[]> pLoadFile;
+  std::int32_t StartFilePosition = 0;
+  std::int32_t StartCapePosition = 0;
+  std::int32_t StartGridPosition = 0;
+  bool opened_ = false;
+  bool bMapped = false;
+
+ private:
+  bool MapGridFile();
+  void UnmapGridFile();
+  bool InitFile(float nodeValue);
+};

@@ -1,0 +1,41 @@
+// TGSGrid: the grid component as hosts with windows use it. It is the grid
+// engine (GridFile) with an owner, a progress bar of its own and the dialogs
+// that choose a grid file or warn about one.
+//
+// Destroying the component with a grid still open closes that grid (see
+// ~GridFile); changes in a mapped working copy that UpDateGSGrid has not
+// copied back are dropped, as CloseGSGrid drops them.
+#pragma once
+
+#include <QObject>
+#include <QProgressBar>
+#include <memory>
+#include <string>
+
+#include "grid/GridFile.h"
+#include "platform/gui/WidgetProgressBar.h"
+
+class TGSGrid : public QObject, public GridFile {
+  Q_OBJECT
+
+ public:
+  // The component's own bar is a QProgressBar placed on no window; a host
+  // replaces it with SetProgressBar (the bar stays owned by the component).
+  explicit TGSGrid(QObject* owner);
+  ~TGSGrid() override;
+
+  // Asks for a grid file to save to; true (and GridName set) when confirmed.
+  bool SaveGSGridDlg(const std::string& Title);
+  // Asks for a grid file to open; when confirmed sets GridName and answers
+  // OpenGSGrid().
+  bool OpenGSGridDlg(const std::string& Title);
+  // Warnings about GridName offered to hosts: 1 cannot be opened, 2 not a
+  // grid of this kind; other IDs show nothing.
+  void ErrorMessage(int ID);
+
+  QProgressBar* OwnProgressBarWidget() const { return ownBarWidget_.get(); }
+
+ private:
+  std::unique_ptr<QProgressBar> ownBarWidget_;
+  std::unique_ptr<orolith::WidgetProgressBar> ownBar_;
+};

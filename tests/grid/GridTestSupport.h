@@ -1,0 +1,77 @@
+// Small helpers for the grid tests: headers, raw bytes of grid files, a
+// progress bar that remembers what it was told.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "grid/GSGridTypes.h"
+#include "platform/ProgressBar.h"
+#include "support/TempDir.h"
+
+namespace gridtest {
+
+inline rcGridCape MakeCape(int cols, int rows, double minX, double maxX, double minY, double maxY) {
+  rcGridCape c;
+  c.NumCol = static_cast<std::uint16_t>(cols);
+  c.NumRow = static_cast<std::uint16_t>(rows);
+  c.MinX = minX;
+  c.MaxX = maxX;
+  c.MinY = minY;
+  c.MaxY = maxY;
+  c.StepX = cols > 1 ? (maxX - minX) / (cols - 1) : 0;
+  c.StepY = rows > 1 ? (maxY - minY) / (rows - 1) : 0;
+  return c;
+}
+
+inline std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
+  return gridfile::GetU32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
+}
+inline float F32At(const std::string& bytes, std::size_t offset) {
+  return gridfile::GetF32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
+}
+inline double F64At(const std::string& bytes, std::size_t offset) {
+  return gridfile::GetF64(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
+}
+inline std::uint64_t Bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, 8);
+  return b;
+}
+inline float FloatFromBits(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// A whole grid file written byte by byte, independent of the code under test.
+inline std::string GridBytes(const rcGridCape& cape, const std::vector<std::uint32_t>& nodeBits) {
+  std::string out(56 + 4 * nodeBits.size(), '\0');
+  auto* p = reinterpret_cast<unsigned char*>(out.data());
+  std::memcpy(p, "DSBB", 4);
+  gridfile::EncodeCapeBlock(cape, p + 4);
+  for (std::size_t i = 0; i < nodeBits.size(); ++i) gridfile::PutU32(p + 56 + 4 * i, nodeBits[i]);
+  return out;
+}
+
+inline std::uint32_t FloatBits(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, 4);
+  return b;
+}
+
+class RecordingBar : public orolith::ProgressBar {
+ public:
+  std::vector<int> positions;  // every distinct position reported, in order
+  bool everVisible = false;
+
+ protected:
+  void Changed() override {
+    if (Visible()) everVisible = true;
+    if (positions.empty() || positions.back() != Position()) positions.push_back(Position());
+  }
+};
+
+}  // namespace gridtest
