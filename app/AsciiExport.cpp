@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kSlot = 40;  // > kMaxGeneralLength + ","
 static_assert(kSlot > kMaxGeneralLength + 1);
 constexpr std::size_t kMaxLine = kSlot + kSlot + 8;
-constexpr std::size_t kBufferSize = std::size_t{1} << 22;
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 // "height\r\n" for every 16-bit value: at most 8 bytes ("-32768\r\n").
 struct HeightTexts {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,8 @@
 namespace orolith {
 
 TileSampleStore::~TileSampleStore() { CloseTileSamples(); }
+
+void TileSampleStore::Unmap::operator()(std::uint8_t* p) const { ::munmap(p, length); }
 
 bool TileSampleStore::MapTileFile(const std::string& path) {
   // O_RDONLY without O_CREAT: a missing tile stays missing.
@@ -42,9 +44,13 @@ bool TileSampleStore::MapTileFile(const std::string& path) {
 
 bool TileSampleStore::OpenTileSamples(const std::string& path) {
   if (!MapTileFile(path)) return false;
-  data_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size_)]);
-  std::size_t done = 0;
   const std::size_t want = static_cast<std::size_t>(size_);
+  void* memory = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory != MAP_FAILED) {
+    (void)::madvise(memory, want, MADV_HUGEPAGE);  // only a hint
+    data_ = std::unique_ptr<std::uint8_t, Unmap>(static_cast<std::uint8_t*>(memory), Unmap{want});
+  }
+  std::size_t done = 0;
   while (data_ && done < want) {
     const ssize_t n = ::read(fd_, data_.get() + done, want - done);
     if (n < 0 && errno == EINTR) continue;

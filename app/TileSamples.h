@@ -55,9 +55,16 @@ class TileSampleStore {
   const std::string& Path() const { return path_; }
 
  private:
+  // Anonymous memory of its own (huge pages where the system gives them:
+  // first-touch faults dominate loading a large tile otherwise).
+  struct Unmap {
+    std::size_t length;
+    void operator()(std::uint8_t* p) const;
+  };
+
   int fd_ = -1;
   std::int32_t size_ = 0;
-  std::unique_ptr<std::uint8_t[]> data_;
+  std::unique_ptr<std::uint8_t, Unmap> data_{nullptr, Unmap{0}};
   std::string path_;
 };
 

@@ -1,0 +1,64 @@
+// The text conversion of a full-size tile, load included: every column of
+// every second row (RowStep 1, ColStep 0), as a user converting a whole tile
+// at half the row density would run it. The tile and the output live in
+// $OROLITH_BENCH_DATA (default bench/data), generated on first use.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/AsciiExport.h"
+#include "bench/TileGenerator.h"
+#include "platform/Checked.h"
+
+namespace {
+
+std::string DataDir() {
+  const char* env = std::getenv("OROLITH_BENCH_DATA");
+  return env && *env ? env : OROLITH_BENCH_DATA_DIR;
+}
+
+void BM_TextExportFullTile(benchmark::State& state) {
+  using namespace orolith;
+  const std::string dir = bench::EnsureTile(DataDir(), "W140N90");
+  DemTileHeader header;
+  ReadTileHeader(TileHeaderPath(dir), header);
+  // The window as the spin edits give it at the tile's full extent.
+  const float north = static_cast<float>(header.UpperLeftLat);
+  const float south = static_cast<float>(header.UpperLeftLat - header.NumRow * static_cast<Extended>(header.StepLat));
+  const float west = static_cast<float>(header.UpperLeftLon);
+  const float east = static_cast<float>(header.NumCol * static_cast<Extended>(header.StepLon) + header.UpperLeftLon);
+  const SelectionWindow window = ComputeSelectionWindow(header, north, south, west, east);
+  const std::string output = DataDir() + "/W140N90-out.txt";
+  ProgressBar progress;
+
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    // Each run writes a new file, as gdal_translate does in bench/compare-text:
+    // emptying the previous 500 MB output would time the file system's
+    // truncation (and its discards) rather than the conversion.
+    state.PauseTiming();
+    std::filesystem::remove(output);
+    state.ResumeTiming();
+    TileSampleStore samples;
+    if (!samples.OpenTileSamples(TileFilePath(dir))) {
+      state.SkipWithError("Can not open file");
+      return;
+    }
+    const AsciiExportResult result =
+        ExportAsciiFile(header, window, 1, 0, samples, output, &progress, '.');
+    samples.CloseTileSamples();
+    lines += result.Records;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(output)) *
+                          state.iterations());
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
+  std::filesystem::remove(output);  // half a gigabyte
+}
+BENCHMARK(BM_TextExportFullTile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,106 @@
+#include "bench/TileGenerator.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+
+namespace orolith::bench {
+
+DemTileHeader FullSizeTileHeader() {
+  DemTileHeader h;
+  h.NumRow = 6000;
+  h.NumCol = 4800;
+  h.BrackCode = -9999;
+  h.UpperLeftLon = -139.99583333333334;
+  h.UpperLeftLat = 89.99583333333334;
+  h.StepLon = 0.00833333333333;
+  h.StepLat = 0.00833333333333;
+  return h;
+}
+
+int GeneratedSample(int r, int k) {
+  // Smooth hills plus a little hashed roughness; everything below 400 m is
+  // sea (no data), about a ninth of the tile.
+  const double hills = 900 + 700 * std::sin(r / 420.0) * std::cos(k / 360.0) +
+                       250 * std::sin((r + 2.0 * k) / 97.0);
+  std::uint32_t x = static_cast<std::uint32_t>(r) * 73856093u ^ static_cast<std::uint32_t>(k) * 19349663u;
+  x ^= x >> 13;
+  x *= 0x5bd1e995u;
+  x ^= x >> 15;
+  const int height = static_cast<int>(hills) + static_cast<int>(x % 41) - 20;
+  return height < 400 ? -9999 : height;
+}
+
+namespace {
+
+void WriteAll(const std::string& path, std::FILE* f, const void* data, std::size_t n) {
+  if (std::fwrite(data, 1, n, f) != n) throw FileError(SystemErrorText("Can not write", path, errno));
+}
+
+void WriteHeader(const std::string& path, const DemTileHeader& h) {
+  const std::string rowBytes = std::to_string(2 * h.NumCol);
+  const std::string text = "BYTEORDER      M\nLAYOUT       BIL\nNROWS         " + std::to_string(h.NumRow) +
+                           "\nNCOLS         " + std::to_string(h.NumCol) +
+                           "\nNBANDS        1\nNBITS         16\nBANDROWBYTES         " + rowBytes +
+                           "\nTOTALROWBYTES        " + rowBytes +
+                           "\nBANDGAPBYTES         0\nNODATA        " + std::to_string(h.BrackCode) +
+                           "\nULXMAP        " + FormatGeneral(h.UpperLeftLon, '.') +
+                           "\nULYMAP        " + FormatGeneral(h.UpperLeftLat, '.') +
+                           "\nXDIM          " + FormatGeneral(h.StepLon, '.') +
+                           "\nYDIM          " + FormatGeneral(h.StepLat, '.') + "\n";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw FileError(SystemErrorText("Can not create", path, errno));
+  try {
+    WriteAll(path, f, text.data(), text.size());
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  if (std::fclose(f) != 0) throw FileError(SystemErrorText("Can not write", path, errno));
+}
+
+void WriteSamples(const std::string& path, const DemTileHeader& h) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw FileError(SystemErrorText("Can not create", path, errno));
+  try {
+    std::vector<unsigned char> row(2 * static_cast<std::size_t>(h.NumCol));
+    for (int r = 1; r <= h.NumRow; ++r) {
+      for (int k = 1; k <= h.NumCol; ++k) {
+        const auto v = static_cast<std::uint16_t>(GeneratedSample(r, k));
+        row[2 * (k - 1)] = static_cast<unsigned char>(v >> 8);
+        row[2 * (k - 1) + 1] = static_cast<unsigned char>(v & 0xFF);
+      }
+      WriteAll(path, f, row.data(), row.size());
+    }
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  if (std::fclose(f) != 0) throw FileError(SystemErrorText("Can not write", path, errno));
+}
+
+}  // namespace
+
+std::string EnsureTile(const std::string& parent, const std::string& name, const DemTileHeader& h) {
+  namespace fs = std::filesystem;
+  const std::string dir = parent + "/" + name;
+  const std::string hdr = dir + "/" + name + ".hdr";
+  const std::string dem = dir + "/" + name + ".dem";
+  const std::uintmax_t demSize = std::uintmax_t{2} * h.NumRow * h.NumCol;
+  std::error_code ec;
+  if (fs::exists(hdr, ec) && fs::file_size(dem, ec) == demSize && !ec) return dir;
+  fs::create_directories(dir, ec);
+  if (ec) throw FileError("Can not create " + dir + ": " + ec.message());
+  WriteHeader(hdr, h);
+  WriteSamples(dem, h);
+  return dir;
+}
+
+}  // namespace orolith::bench
