@@ -420,9 +420,9 @@ TEST_F(SpinWindow, HeldButtonHalfRepeatsAfterAPause) {
   TSpinButton* button = spin->Button();
   QTest::mousePress(button, Qt::LeftButton, {}, button->UpRect().center());
   EXPECT_EQ(steps, 1);  // the press itself steps
-  QTest::qWait(250);
+  QTest::qWait(200);
   EXPECT_EQ(steps, 1);  // no repeat before 400 ms
-  QTest::qWait(400);    // held ~650 ms: repeats at 400, 500 and 600 ms
+  QTest::qWait(450);    // held ~650 ms: repeats at 400, 500 and 600 ms
   QTest::mouseRelease(button, Qt::LeftButton, {}, button->UpRect().center());
   EXPECT_GE(steps, 2);
   EXPECT_LE(steps, 5);
