@@ -1,0 +1,81 @@
+// The buffered stream against a plain copy of what the file must hold:
+// scattered reads and writes across block borders and past the end.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "grid/GridStream.h"
+#include "platform/Errors.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using orolith::test::ReadFile;
+using orolith::test::TempDir;
+using orolith::test::WriteFile;
+
+TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
+  TempDir dir;
+  const std::string path = dir / "s.bin";
+  const std::size_t block = GridFileStream::BlockSize;
+  std::string model(2 * block + 1000, '\0');
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>(i * 7);
+  WriteFile(path, model);
+
+  std::mt19937 rng(12345);
+  GridFileStream stream(path);
+  for (int op = 0; op < 4000; ++op) {
+    // Positions cluster around block borders and the end of the file.
+    const std::int64_t anchors[] = {0, 56, static_cast<std::int64_t>(block) - 3,
+                                    static_cast<std::int64_t>(2 * block),
+                                    static_cast<std::int64_t>(model.size())};
+    std::int64_t at = anchors[rng() % 5] + static_cast<std::int64_t>(rng() % 64) - 8;
+    if (at < 0) at = 0;
+    std::size_t size = rng() % 3 == 0 ? rng() % 300 : 4;
+    switch (rng() % 8) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: {
+        std::string got(size, '\0');
+        std::size_t n = stream.ReadAt(at, got.data(), size);
+        std::size_t expected =
+            at >= static_cast<std::int64_t>(model.size()) ? 0 : std::min(size, model.size() - at);
+        ASSERT_EQ(n, expected) << "op " << op << " read at " << at;
+        if (n > 0) {
+          ASSERT_EQ(got.substr(0, n), model.substr(at, n)) << "op " << op;
+        }
+        break;
+      }
+      case 4:
+      case 5:
+      case 6: {
+        std::string data(size, '\0');
+        for (auto& ch : data) ch = static_cast<char>(rng());
+        stream.WriteAt(at, data.data(), size);
+        if (size > 0) {
+          if (model.size() < at + size) model.resize(at + size, '\0');  // a gap reads as zeros
+          model.replace(at, size, data);
+        }
+        break;
+      }
+      default:
+        stream.Flush();
+        ASSERT_EQ(ReadFile(path), model) << "op " << op;
+    }
+  }
+  stream.Close();
+  EXPECT_EQ(ReadFile(path), model);
+}
+
+TEST(GridFileStream, ClosedStreamRefusesAccess) {
+  TempDir dir;
+  WriteFile(dir / "c.bin", "abcd");
+  GridFileStream stream(dir / "c.bin");
+  stream.Close();
+  char c;
+  EXPECT_THROW(stream.ReadAt(0, &c, 1), orolith::FileError);
+  EXPECT_THROW(stream.WriteAt(0, &c, 1), orolith::FileError);
+}
+
+}  // namespace
