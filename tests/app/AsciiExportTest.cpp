@@ -102,7 +102,7 @@ TEST(AsciiExport, TakenSamples) {
       {"no-data uses its turn", {1, 6, 1, 5}, 1, 1, 402, {{2, 2}, {2, 4}, {4, 4}, {6, 2}, {6, 4}}},
       {"row step 2, every column", {2, 9, 3, 5}, 2, 0, 0,
        {{4, 3}, {4, 4}, {4, 5}, {7, 3}, {7, 4}, {7, 5}}},
-      {"last indices one past the tile", {8, 10, 4, 6}, 0 + 1, 0, 0, {{9, 4}, {9, 5}}},
+      {"last indices one past the tile", {8, 10, 4, 6}, 1, 0, 0, {{9, 4}, {9, 5}}},
       {"window beyond the far side", {20, 30, 1, 5}, 1, 0, 0, {}},
       {"negative column step", {1, 6, 1, 5}, 1, -1, 0, {}},
       {"inverted columns", {1, 6, 4, 2}, 1, 0, 0, {}},
