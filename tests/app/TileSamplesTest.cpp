@@ -71,6 +71,16 @@ TEST(TileSamples, MissingOrEmptyFileGivesFalseAndCreatesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp / "E.dem"));
 }
 
+TEST(TileSamples, FileOfTwoGibibytesIsARangeError) {
+  TempDir tmp;
+  const std::string path = tmp / "T.dem";
+  WriteFile(path, "");
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 31);  // sparse: no disk, no read
+  TileSampleStore store;
+  EXPECT_THROW(store.OpenTileSamples(path), RangeCheckError);
+  EXPECT_FALSE(store.IsOpen());
+}
+
 TEST(TileSamples, WritersAreKeptOutWhileOpen) {
   TempDir tmp;
   const std::string path = tmp / "T.dem";
