@@ -10,6 +10,9 @@
 
 // The header of a grid. NumCol..MaxZ mirror bytes 4..55 of the file (52
 // bytes without gaps); StepX and StepY live in memory only.
+// Packing leaves the doubles unaligned: use them by value and never bind a
+// reference or pointer to one (EXPECT_EQ(+cape.MinX, ...), not
+// EXPECT_EQ(cape.MinX, ...); an out parameter takes a local, then assign).
 #pragma pack(push, 1)
 struct rcGridCape {
   std::uint16_t NumCol = 0;

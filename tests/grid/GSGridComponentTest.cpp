@@ -24,7 +24,7 @@ TEST(TGSGrid, StartsClosedInStreamModeWithABarOfItsOwn) {
   EXPECT_FALSE(grid->NeedZDiv1000);
   EXPECT_TRUE(grid->GridName.empty());
   EXPECT_EQ(grid->Cape.NumCol, 0);
-  EXPECT_EQ(grid->Cape.MaxX, 0);
+  EXPECT_EQ(+grid->Cape.MaxX, 0);
   ASSERT_NE(grid->ProgressBar(), nullptr);
   QProgressBar* widget = grid->OwnProgressBarWidget();
   ASSERT_NE(widget, nullptr);

@@ -278,22 +278,22 @@ TEST(GridFileCape, ReadsTheHeaderAndDerivesTheSteps) {
     EXPECT_TRUE(grid.GetGridCape());
     EXPECT_EQ(grid.Cape.NumCol, 5);
     EXPECT_EQ(grid.Cape.NumRow, 3);
-    EXPECT_EQ(grid.Cape.MinX, 10);
-    EXPECT_EQ(grid.Cape.MaxX, 20);
-    EXPECT_EQ(grid.Cape.MinY, -4);
-    EXPECT_EQ(grid.Cape.MaxY, 4);
-    EXPECT_EQ(grid.Cape.MinZ, -2.5);
-    EXPECT_EQ(grid.Cape.MaxZ, 99);
-    EXPECT_EQ(grid.Cape.StepX, 2.5);
-    EXPECT_EQ(grid.Cape.StepY, 4);
+    EXPECT_EQ(+grid.Cape.MinX, 10);
+    EXPECT_EQ(+grid.Cape.MaxX, 20);
+    EXPECT_EQ(+grid.Cape.MinY, -4);
+    EXPECT_EQ(+grid.Cape.MaxY, 4);
+    EXPECT_EQ(+grid.Cape.MinZ, -2.5);
+    EXPECT_EQ(+grid.Cape.MaxZ, 99);
+    EXPECT_EQ(+grid.Cape.StepX, 2.5);
+    EXPECT_EQ(+grid.Cape.StepY, 4);
 
     // The height range lives in the file; the record follows on the next read.
     EXPECT_TRUE(grid.SetMiniMaxZCape(-7, 8));
-    EXPECT_EQ(grid.Cape.MinZ, -2.5);
-    EXPECT_EQ(grid.Cape.MaxZ, 99);
+    EXPECT_EQ(+grid.Cape.MinZ, -2.5);
+    EXPECT_EQ(+grid.Cape.MaxZ, 99);
     grid.GetGridCape();
-    EXPECT_EQ(grid.Cape.MinZ, -7);
-    EXPECT_EQ(grid.Cape.MaxZ, 8);
+    EXPECT_EQ(+grid.Cape.MinZ, -7);
+    EXPECT_EQ(+grid.Cape.MaxZ, 8);
     grid.UpDateGSGrid();
     grid.CloseGSGrid();
     std::string bytes = ReadFile(grid.GridName);
@@ -332,7 +332,7 @@ TEST(GridFileCape, OneColumnOrRowDividesByZero) {
       }
     } else {
       EXPECT_TRUE(grid.GetGridCape());
-      EXPECT_EQ(grid.Cape.StepX, c.stepX);
+      EXPECT_EQ(+grid.Cape.StepX, c.stepX);
     }
   }
 }
@@ -388,7 +388,7 @@ TEST(GridFileTruncated, HeaderShorterThanItsBlock) {
     grid.GetGridCape();
     EXPECT_EQ(grid.Cape.NumCol, 3);
     EXPECT_EQ(grid.Cape.NumRow, 3);
-    EXPECT_EQ(grid.Cape.MaxY, 77);
+    EXPECT_EQ(+grid.Cape.MaxY, 77);
     double z;
     EXPECT_FALSE(grid.Node(1, 1, z));
     EXPECT_EQ(Bits(z), Bits(GridBlankPreset));

@@ -212,13 +212,13 @@ TEST_P(OpenGrid, HeightRangeFromAllNodes) {
   grid.SetNode(3, 4, 1.7e38f);  // the largest value that is not blank
   grid.GetAndSetMiniMaxCape();
   grid.GetGridCape();
-  EXPECT_EQ(grid.Cape.MinZ, -3.5);
-  EXPECT_EQ(grid.Cape.MaxZ, static_cast<double>(1.7e38f));
+  EXPECT_EQ(+grid.Cape.MinZ, -3.5);
+  EXPECT_EQ(+grid.Cape.MaxZ, static_cast<double>(1.7e38f));
 
   for (int row = 1; row <= 3; ++row)
     for (int col = 1; col <= 4; ++col) grid.SetNode(row, col, GridBlankStored);
   grid.GetAndSetMiniMaxCape();
-  EXPECT_EQ(grid.Cape.MinZ, -3.5);  // the record follows only on the next read
+  EXPECT_EQ(+grid.Cape.MinZ, -3.5);  // the record follows only on the next read
   grid.UpDateGSGrid();
   grid.CloseGSGrid();
   std::string bytes = ReadFile(grid.GridName);
