@@ -11,13 +11,20 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <optional>
+#include <string_view>
+
 #include "About.h"
 #include "Artwork.h"
 #include "DirectoryTree.h"
-#include "SelectionWindow.h"
+#include "app/AsciiExport.h"
+#include "app/SelectionWindow.h"
 #include "controls/cmSpinExt.h"
 #include "platform/Checked.h"
 #include "platform/NumberFormat.h"
+#include "platform/TextReader.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/CheckBox.h"
 #include "platform/gui/QtDialogs.h"
 #include "platform/gui/WidgetProgressBar.h"
 
@@ -96,10 +103,10 @@ void TForm1::BuildMenu() {
   Exit1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   About1->setIcon(icon);
 
-  connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
-  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-  connect(ToASCII, &QAction::triggered, this, [this] { ToASCIIClick(); });
-  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+  connect(Saveas1, &QAction::triggered, this, Guarded([this] { Saveas1Click(); }));
+  connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
+  connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
+  connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
 }
 
 void TForm1::BuildControls() {
@@ -140,13 +147,13 @@ void TForm1::BuildControls() {
   seLon1 = spin(8, 35, -360, 360);
   seLon2 = spin(136, 35, -360, 400);
   seLat2 = spin(72, 59, -90, 90);
-  cb10x = new QCheckBox("x10", Panel2);
+  cb10x = new CheckBox("x10", Panel2);
   cb10x->setGeometry(8, 64, 41, 17);
-  cb100x = new QCheckBox("x100", Panel2);
+  cb100x = new CheckBox("x100", Panel2);
   cb100x->setGeometry(184, 64, 41, 17);
   // A state change by code runs the handler too, as the tile load relies on.
-  connect(cb10x, &QCheckBox::toggled, this, [this] { cb10xClick(); });
-  connect(cb100x, &QCheckBox::toggled, this, [this] { cb100xClick(); });
+  cb10x->OnClick = [this] { cb10xClick(); };
+  cb100x->OnClick = [this] { cb100xClick(); };
   setTabOrder(seLat1, seLon1);
   setTabOrder(seLon1, seLon2);
   setTabOrder(seLon2, seLat2);
@@ -164,8 +171,8 @@ void TForm1::BuildControls() {
     StatusBar1->addWidget(statusPanels_[i], i);
   }
 
-  connect(DOTree, &DirectoryTree::DoubleClicked, this, [this] { DOTreeDblClick(); });
-  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, [this] { DriveComboBox1Change(); });
+  connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
+  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));
 
   SaveDialog1.defaultExt = "txt";
   SaveDialog1.initialName = "Output";
@@ -252,8 +259,8 @@ void TForm1::DOTreeDblClick() {
                        static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
                        static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
       w->show();
-    cb10x->setChecked(false);
-    cb100x->setChecked(false);
+    cb10x->SetChecked(false);
+    cb100x->SetChecked(false);
   } catch (const std::exception&) {
     // A tile that cannot be read leaves the window as it looks without one.
     LoadFailed();
@@ -281,7 +288,7 @@ void TForm1::seLon1Change() {
 void TForm1::cb10xClick() {
   int factor = 1;
   if (cb10x->isChecked()) {
-    cb100x->setChecked(false);
+    cb100x->SetChecked(false);
     factor = 10;
   }
   const float lat = ScaledIncrement(TileHeader.StepLat, factor);
@@ -295,7 +302,7 @@ void TForm1::cb10xClick() {
 void TForm1::cb100xClick() {
   int factor = 1;
   if (cb100x->isChecked()) {
-    cb10x->setChecked(false);
+    cb10x->SetChecked(false);
     factor = 100;
   }
   const float lat = ScaledIncrement(TileHeader.StepLat, factor);
@@ -306,8 +313,94 @@ void TForm1::cb100xClick() {
   seLon2->SetIncrement(lon);
 }
 
-void TForm1::Saveas1Click() {}
-void TForm1::ToASCIIClick() {}
-bool TForm1::ExportAscii(int, int) { return false; }
+void TForm1::Saveas1Click() {
+  const std::optional<std::string> chosen = CurrentDialogs().SaveFile(SaveDialog1);
+  if (!chosen) return;
+  SaveDialog1FileName = *chosen;
+  SaveDialog1.initialName = *chosen;
+  const QString file = QString::fromStdString(*chosen);
+  setWindowTitle(QString(kTitle) + "-" + file);
+  SetStatusPanel(0, file);
+  ToASCII->setEnabled(true);
+}
+
+namespace {
+
+// The integer in an input box's text; leading blanks are allowed.
+std::int32_t StepFromText(const std::string& text) {
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  std::int32_t value = 0;
+  if (!ParseInteger32(t, value)) throw ConvertError("\"" + text + "\" is not a valid integer value");
+  return value;
+}
+
+}  // namespace
+
+void TForm1::ToASCIIClick() {
+  const std::int32_t rowStep = StepFromText(CurrentDialogs().InputBox("Input Row Step", "NR= ", "1"));
+  if (rowStep == 0) {
+    CurrentDialogs().ErrorBox("The row step must not be 0");
+    return;
+  }
+  const std::int32_t colStep = StepFromText(CurrentDialogs().InputBox("Input Col Step", "NC= ", "1"));
+  ExportAscii(rowStep, colStep);
+}
+
+void TForm1::LockForConversion() {
+  Process1->menuAction()->setEnabled(false);
+  Saveas1->setEnabled(false);
+  DOTree->setEnabled(false);
+  DriveComboBox1->setEnabled(false);
+  Panel2->hide();
+}
+
+void TForm1::UnlockAfterConversion() {
+  Process1->menuAction()->setEnabled(true);
+  Saveas1->setEnabled(true);
+  DOTree->setEnabled(true);
+  DriveComboBox1->setEnabled(true);
+  Panel2->show();
+}
+
+void TForm1::CloseSamples() {
+  for (const std::string& failure : SampleStore.CloseTileSamples()) CurrentDialogs().ErrorBox(failure);
+}
+
+bool TForm1::ExportAscii(int RowStep, int ColStep) {
+  LockForConversion();
+  TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+  bool opened = false;
+  try {
+    opened = SampleStore.OpenTileSamples(TileFilePath);
+  } catch (...) {
+    UnlockAfterConversion();
+    throw;
+  }
+  if (!opened) {
+    CurrentDialogs().ErrorBox("Can not open file");
+    UnlockAfterConversion();
+    return false;
+  }
+  AsciiExportResult result;
+  try {
+    const SelectionWindow window =
+        ComputeSelectionWindow(TileHeader, seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value());
+    result = ExportAsciiFile(TileHeader, window, RowStep, ColStep, SampleStore, SaveDialog1FileName,
+                             &Progress());
+  } catch (...) {
+    // The error reaches the error box after the window is whole again.
+    Progress().SetVisible(false);
+    CloseSamples();
+    UnlockAfterConversion();
+    throw;
+  }
+  Progress().SetVisible(false);
+  CloseSamples();
+  for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
+  UnlockAfterConversion();
+  CurrentDialogs().MessageBox(FormatInteger(result.Records) + " records");
+  return true;
+}
 
 }  // namespace orolith

@@ -7,21 +7,22 @@
 #include <string>
 
 #include "platform/Dialogs.h"
-#include "TileHeader.h"
-#include "TileSamples.h"
+#include "platform/ProgressBar.h"
+#include "app/TileHeader.h"
+#include "app/TileSamples.h"
 
 class QAction;
-class QCheckBox;
 class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
 
-class TSpinExt;
-
 namespace orolith {
 
+class TSpinExt;
+
+class CheckBox;
 class DirectoryTree;
 class DriveSelector;
 class WidgetProgressBar;
@@ -60,8 +61,8 @@ class TForm1 : public QMainWindow {
   TSpinExt* seLon1;
   TSpinExt* seLon2;
   TSpinExt* seLat2;
-  QCheckBox* cb10x;
-  QCheckBox* cb100x;
+  CheckBox* cb10x;
+  CheckBox* cb100x;
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Saveas1;
@@ -105,6 +106,7 @@ class TForm1 : public QMainWindow {
   void LoadFailed();
   void LockForConversion();
   void UnlockAfterConversion();
+  void CloseSamples();
 
   QLabel* statusPanels_[2];
   std::unique_ptr<WidgetProgressBar> progress_;

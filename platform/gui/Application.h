@@ -17,4 +17,18 @@ class Application : public QApplication {
 // calls our code outside notify() (queued calls, timers of our own).
 void ShowUnhandledError(const std::exception& error);
 
+// Wraps a handler that Qt calls from its own signal code (menu commands,
+// combo box changes): an error is shown as the event loop would show it,
+// instead of unwinding through Qt's frames.
+template <typename Handler>
+auto Guarded(Handler handler) {
+  return [handler](auto&&...) {
+    try {
+      handler();
+    } catch (const std::exception& error) {
+      ShowUnhandledError(error);
+    }
+  };
+}
+
 }  // namespace orolith
