@@ -285,26 +285,19 @@ void TForm1::seLon1Change() {
   Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
 }
 
+// The x10 and x100 boxes exclude each other: checking one unchecks the other
+// (whose handler then runs too) before the increments are scaled.
 void TForm1::cb10xClick() {
-  int factor = 1;
-  if (cb10x->isChecked()) {
-    cb100x->SetChecked(false);
-    factor = 10;
-  }
-  const float lat = ScaledIncrement(TileHeader.StepLat, factor);
-  const float lon = ScaledIncrement(TileHeader.StepLon, factor);
-  seLat1->SetIncrement(lat);
-  seLat2->SetIncrement(lat);
-  seLon1->SetIncrement(lon);
-  seLon2->SetIncrement(lon);
+  if (cb10x->isChecked()) cb100x->SetChecked(false);
+  ScaleIncrements(cb10x->isChecked() ? 10 : 1);
 }
 
 void TForm1::cb100xClick() {
-  int factor = 1;
-  if (cb100x->isChecked()) {
-    cb10x->SetChecked(false);
-    factor = 100;
-  }
+  if (cb100x->isChecked()) cb10x->SetChecked(false);
+  ScaleIncrements(cb100x->isChecked() ? 100 : 1);
+}
+
+void TForm1::ScaleIncrements(int factor) {
   const float lat = ScaledIncrement(TileHeader.StepLat, factor);
   const float lon = ScaledIncrement(TileHeader.StepLon, factor);
   seLat1->SetIncrement(lat);

@@ -107,6 +107,7 @@ class TForm1 : public QMainWindow {
   void LockForConversion();
   void UnlockAfterConversion();
   void CloseSamples();
+  void ScaleIncrements(int factor);
 
   QLabel* statusPanels_[2];
   std::unique_ptr<WidgetProgressBar> progress_;
