@@ -54,6 +54,12 @@ GridFile::~GridFile() {
   }
 }
 
+void GridFile::SetMapped(bool mapped) {
+  if (opened_ && mapped != bMapped)
+    throw orolith::Error("Grid " + GridName + " is open: its access mode cannot change");
+  bMapped = mapped;
+}
+
 bool GridFile::MapGridFile() {
   if (GridName.empty()) return false;
   // Never created here: a failed open must leave nothing behind.

@@ -40,8 +40,9 @@ class GridFile {
 
   bool Opened() const { return opened_; }
   bool Mapped() const { return bMapped; }
-  // Set it while no grid is open; accesses follow the current value.
-  void SetMapped(bool mapped) { bMapped = mapped; }
+  // Chosen while no grid is open: changing it on an open grid would send
+  // accesses to a file state that does not exist, so that raises an error.
+  void SetMapped(bool mapped);
 
   // The bar GSGridInit and GSGridInitZero drive; nullptr: no progress shown.
   orolith::ProgressBar* ProgressBar() const { return FProgressBar; }

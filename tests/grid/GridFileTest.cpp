@@ -167,6 +167,8 @@ TEST(GridFileModes, OpeningTwiceOpensOnceAndOneCloseCloses) {
     ASSERT_TRUE(g.grid.OpenGSGrid());
     g.grid.SetNode(1, 1, 3.0f);
     EXPECT_TRUE(g.grid.OpenGSGrid());  // already open: nothing changes
+    EXPECT_THROW(g.grid.SetMapped(!mapped), orolith::Error);
+    EXPECT_EQ(g.grid.Mapped(), mapped);
     double z;
     EXPECT_TRUE(g.grid.Node(1, 1, z));  // the working copy / buffer survived
     EXPECT_EQ(z, 3.0);
