@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include "platform/Errors.h"
 
@@ -16,12 +17,34 @@ DirectoryTree::DirectoryTree(QWidget* parent) : QTreeView(parent), model_(new QF
   setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
   header()->hide();
+  // Deep paths get a horizontal scroll bar rather than clipped names.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setExpandsOnDoubleClick(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformRowHeights(true);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
     if (index.isValid()) directory_ = model_->filePath(index);
+  });
+  // The model reads directories in the background: once a directory on the
+  // way to the current one has been read, open the path further down.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (directory_ == loaded || directory_.startsWith(loaded == "/" ? loaded : loaded + "/")) ShowDirectory();
+  });
+}
+
+void DirectoryTree::ShowDirectory() {
+  const QModelIndex index = model_->index(directory_);
+  if (!index.isValid()) return;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) expand(up);
+  expand(index);
+  QSignalBlocker block(selectionModel());
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  // The rows just expanded are laid out and sized later; scroll after that.
+  QTimer::singleShot(100, this, [this] {
+    const QModelIndex current = model_->index(directory_);
+    if (current.isValid()) scrollTo(current, QAbstractItemView::PositionAtCenter);
   });
 }
 
@@ -36,15 +59,8 @@ void DirectoryTree::SetDrive(const QString& root) {
 }
 
 void DirectoryTree::SetDirectory(const QString& path) {
-  const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-  directory_ = clean;
-  const QModelIndex index = model_->index(clean);
-  if (!index.isValid()) return;
-  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) expand(up);
-  expand(index);
-  QSignalBlocker block(selectionModel());
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-  scrollTo(index);
+  directory_ = QDir::cleanPath(QDir(path).absolutePath());
+  ShowDirectory();
 }
 
 void DirectoryTree::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -30,6 +30,9 @@ class DirectoryTree : public QTreeView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // Opens the tree down to the current directory, selects and shows it.
+  void ShowDirectory();
+
   QFileSystemModel* model_;
   QString drive_;
   QString directory_;
