@@ -86,6 +86,40 @@ class GridFile {
   bool IsEqualCapes(const rcGridCape& EthalonCape) const;
   bool GSGridInitPlane(float Z);
 
+  // --- point sampling and surface normals (GridSampling.cpp) ---
+  // Every cell, named by its first node (smallest row and column), is one
+  // bilinear surface through its four corners. A point belongs to cell
+  // Trunc((X - MinX) / StepX) + 1, Trunc((Y - MinY) / StepY) + 1 (truncated
+  // toward zero); the last column and row start no cell. A cell index beyond
+  // the signed 32-bit range raises a range error, a quotient that is NaN or
+  // beyond 64 bits an invalid operation, a zero step a division error.
+  //
+  // Col_TL is always written, Row_TL only when the column starts a cell;
+  // bOK tells whether the point lies in a cell.
+  void GetNodesFromXY(double X, double Y, std::int32_t& Col_TL, std::int32_t& Row_TL, bool& bOK);
+  // The surface's height at the point, or GridBlankPreset outside the cells
+  // and on a cell with a blank corner.
+  double GetDataFromGrid(double X, double Y);
+  double GetDataFromGrid(const XYData& xyData);
+  // Direction cosines of the normal (gx, gy, 1) / sqrt(gx^2 + gy^2 + 1),
+  // (gx, gy) the gradient at the point (heights over 1000 when NeedZDiv1000).
+  // False, outputs untouched, where GetDataFromGrid has no height.
+  bool GetGridNormal(double Xreal, double Yreal, double& CosAx, double& CosAy, double& CosAz);
+  bool GetGridNormal(double Xreal, double Yreal, rcCosVector& DirectCos);
+  // Bearing (from +Y toward +X, 0..2 pi) of the direction the surface falls
+  // toward, and the tangent of its inclination.
+  bool Normal(double X, double Y, double& Azimuth_Rad, double& NormalTan);
+
+  // --- XYZ text (GridXyz.cpp) ---
+  // Opens the grid, loads its header and writes every node holding a value
+  // as "X,Y,Z" CR LF to path (created or emptied first), column by column,
+  // rows upward, numbers as FormatXyzNumber with DecimalSeparator(); then
+  // closes both files. False, with the text file left empty, when OpenGSGrid
+  // answers false. Creating, writing or closing the text file raises FileError
+  // naming it; on that and every other error both files are closed before it
+  // reaches the caller.
+  bool WriteXyzFile(const std::string& path);
+
  protected:
   // Offset of node (Row, Col), which must be inside the grid; a position
   // beyond the signed 32-bit range raises an integer overflow error.
@@ -116,3 +150,9 @@ class GridFile {
   void UnmapGridFile();
   bool InitFile(float nodeValue);
 };
+
+// Coefficients of z = Kx x + Ky y + Kxy x y + K0 through the corners z00 at
+// (x0, y0), z10 at (x0 + dx, y0), z11 at (x0 + dx, y0 + dy), z01 at
+// (x0, y0 + dy), in absolute map coordinates (GridSampling.cpp).
+void GetBilinearCoefs(double x0, double y0, double dx, double dy, double z00, double z10, double z11,
+                      double z01, double& Kx, double& Ky, double& Kxy, double& K0);

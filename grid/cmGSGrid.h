@@ -35,6 +35,15 @@ class TGSGrid : public QObject, public GridFile {
 
   QProgressBar* OwnProgressBarWidget() const { return ownBarWidget_.get(); }
 
+  // --- header dialog and XYZ text ---
+  // Reloads Cape from the open grid and shows it in a TCaptionDlg titled
+  // GridName, modally (orolith::ExecModal), until the user closes it.
+  void GetGridCapeDlg();
+  // Asks for a text file (initial name GridName with ".txt"), writes the grid
+  // there with WriteXyzFile and beeps once. False when the dialog is
+  // cancelled or the grid cannot be opened; write errors reach the caller.
+  bool GridToDatDlg();
+
  private:
   std::unique_ptr<QProgressBar> ownBarWidget_;
   std::unique_ptr<orolith::WidgetProgressBar> ownBar_;

@@ -1,0 +1,148 @@
+// A grid as XYZ text: one line "X,Y,Z" CR LF per node that holds a value,
+// column by column from MinX, each column from MinY upward.
+#include "GridXyz.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "GridFile.h"
+#include "platform/Checked.h"
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+
+using orolith::Extended;
+using orolith::FileError;
+using orolith::SystemErrorText;
+
+std::string FormatFixed3(double v, char separator) {
+  if (!std::isfinite(v)) return orolith::FormatGeneral(v, separator);
+  const bool negative = std::signbit(v);
+  // A value exactly halfway between two thousandths is an odd multiple of
+  // 1/2000; the shortest-digit converter would round it to even, the
+  // pattern rounds it away from zero. Below 2^49 the product is exact in
+  // extended precision; above it no double has a fraction of 1/16.
+  const Extended halves = std::fabs(static_cast<Extended>(v) * 2000);
+  if (halves < 0x1p60L && halves == std::floor(halves) && std::fmod(halves, 2.0L) == 1) {
+    const std::uint64_t thousandths = (static_cast<std::uint64_t>(halves) + 1) / 2;
+    char digits[4] = {'0', '0', '0', '\0'};
+    std::uint64_t fraction = thousandths % 1000;
+    for (int i = 2; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+    return (negative ? "-" : "") + std::to_string(thousandths / 1000) + separator + digits;
+  }
+  // Room for the 309 integer digits of the largest double.
+  char buffer[400];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3).ptr;
+  std::string text(buffer, end);
+  text[text.size() - 4] = separator;
+  // -0.0004 and -0.0 round to zero, which carries no sign.
+  if (negative && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string FormatXyzNumber(double v, char separator) {
+  if (std::fabs(v) < 1e18) return FormatFixed3(v, separator);
+  return orolith::FormatGeneral(v, separator);
+}
+
+namespace {
+
+// The text file, written through a buffer. Every failure raises FileError
+// with the system's reason and the file's name.
+class XyzTextFile {
+ public:
+  explicit XyzTextFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw FileError(SystemErrorText("Can not create", path, errno));
+    buffer_.reserve(kBufferSize + 256);
+  }
+  // Reached on the error ways only: what was produced so far goes out, then
+  // the file is closed; the error already on its way is the one reported.
+  ~XyzTextFile() {
+    if (fd_ < 0) return;
+    try {
+      WriteOut();
+    } catch (const FileError&) {
+    }
+    ::close(fd_);
+  }
+  XyzTextFile(const XyzTextFile&) = delete;
+  XyzTextFile& operator=(const XyzTextFile&) = delete;
+
+  void WriteLine(const std::string& x, const std::string& y, const std::string& z) {
+    buffer_ += x;
+    buffer_ += ',';
+    buffer_ += y;
+    buffer_ += ',';
+    buffer_ += z;
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kBufferSize) WriteOut();
+  }
+
+  void Close() {
+    WriteOut();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw FileError(SystemErrorText("Can not write", path_, errno));
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+  void WriteOut() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int err = n < 0 ? errno : EIO;
+        buffer_.clear();  // what could not be written is lost either way
+        throw FileError(SystemErrorText("Can not write", path_, err));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace
+
+bool GridFile::WriteXyzFile(const std::string& path) {
+  XyzTextFile text(path);
+  if (!OpenGSGrid()) {
+    text.Close();
+    return false;
+  }
+  try {
+    GetGridCape();
+    const char separator = orolith::DecimalSeparator();
+    for (std::int32_t col = 1; col <= Cape.NumCol; ++col) {
+      for (std::int32_t row = 1; row <= Cape.NumRow; ++row) {
+        double z;
+        if (!Node(row, col, z)) continue;
+        double x, y;
+        GetCoordinates(row, col, x, y);
+        text.WriteLine(FormatXyzNumber(x, separator), FormatXyzNumber(y, separator),
+                       FormatXyzNumber(z, separator));
+      }
+    }
+    text.Close();
+  } catch (...) {
+    // The grid is closed here, the text file by its destructor, and the
+    // first error is the one the caller sees.
+    try {
+      CloseGSGrid();
+    } catch (...) {
+    }
+    throw;
+  }
+  CloseGSGrid();
+  return true;
+}
