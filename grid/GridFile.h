@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,16 @@ class GridFile {
   void GetAndSetMiniMaxCape();
   bool IsEqualCapes(const rcGridCape& EthalonCape) const;
   bool GSGridInitPlane(float Z);
+
+  // --- filtering ---
+  // Node (nRow, nCol) := weighted mean of the K x K window around it, K =
+  // Trunc(sqrt(size)); weight i*K+j belongs to column offset i-K/2 and row
+  // offset j-K/2. Missing and blank nodes drop out of both sums; a weight
+  // sum of zero raises the float division error and writes nothing.
+  void GetFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);
+  // Every node of the K x K block around (nRow, nCol) := the mean of its own
+  // window, all computed from the heights before the call, then written.
+  void MatrixFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);
 
   // --- point sampling and surface normals (GridSampling.cpp) ---
   // Every cell, named by its first node (smallest row and column), is one

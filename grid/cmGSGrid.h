@@ -11,8 +11,10 @@
 #include <QProgressBar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/GridFile.h"
+#include "grid/ImageControl.h"
 #include "platform/gui/WidgetProgressBar.h"
 
 class TGSGrid : public QObject, public GridFile {
@@ -34,6 +36,20 @@ class TGSGrid : public QObject, public GridFile {
   void ErrorMessage(int ID);
 
   QProgressBar* OwnProgressBarWidget() const { return ownBarWidget_.get(); }
+
+  // --- images: one pixel per node, MaxY at the top, MinX at the left ---
+  // Shades every node by its height against the largest |MinZ|, |MaxZ| of
+  // Cape, in ColorStep steps: red 200 above zero, 100 at or below it, with
+  // green falling and blue rising as the height grows. Scale and bReduce take
+  // no part. Heights beyond that largest magnitude keep the strongest shade.
+  void ImageGrid(orolith::ImageControl& Image, std::int32_t Scale, bool bReduce, double ColorStep);
+  // The same image as ImageGrid.
+  void RainbowImageGrid(orolith::ImageControl& Image, std::int32_t Scale, bool bReduce, double ColorStep);
+  // Colours every ReduceScale-th node from bands of height Interval starting
+  // at Starting, read from the palette's end; a height outside the bands is a
+  // range error. Progress goes to ProgressBar(), when there is one.
+  void ImageGridExternalColors(orolith::ImageControl& Image, double Starting, double Interval,
+                               std::vector<TColor> arColors, std::int32_t ReduceScale);
 
   // --- header dialog and XYZ text ---
   // Reloads Cape from the open grid and shows it in a TCaptionDlg titled
