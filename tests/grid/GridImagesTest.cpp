@@ -255,6 +255,19 @@ TEST_F(Images, HeldBitmapKeepsItsSizeAndBrush) {
   EXPECT_EQ(image.Canvas().Pixel(2, 2), 0xFFFFFFFFu);  // outside the bitmap
 }
 
+TEST_F(Images, ControlShowsItsBitmapUnscaledAtTheTopLeft) {
+  QImage held(2, 1, QImage::Format_RGB32);
+  held.setPixel(0, 0, qRgb(10, 20, 30));
+  held.setPixel(1, 0, qRgb(40, 50, 60));
+  image.resize(4, 3);
+  image.SetBitmap(held);
+  const QImage shown = image.grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(4, 3));
+  EXPECT_EQ(shown.pixel(0, 0), qRgb(10, 20, 30));
+  EXPECT_EQ(shown.pixel(1, 0), qRgb(40, 50, 60));
+  EXPECT_NE(shown.pixel(1, 1), qRgb(40, 50, 60));
+}
+
 TEST_F(Images, SavesAsPng) {
   MakeGrid(4, 3, -50, 100, [](int row, int col) { return static_cast<float>(row * 20 - col * 15); });
   EXPECT_THROW(image.SaveToFile(dir / "none.png"), orolith::FileError);  // no bitmap yet
