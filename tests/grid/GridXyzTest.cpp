@@ -21,6 +21,11 @@ using orolith::test::WriteFile;
 
 constexpr std::uint32_t kBlank = 0x7EFFFFEE;
 
+// Open file descriptors of this process: a file left open shows here.
+std::ptrdiff_t OpenFiles() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+}
+
 // The locale's separator for one test.
 class SeparatorScope {
  public:
@@ -174,6 +179,7 @@ TEST_P(GridToDat, FailedWritesCloseBothFilesAndRaise) {
   // the middle of the loop.
   WriteFile(grid.GridName, GridBytes(MakeCape(60, 60, 0, 59, 0, 59), std::vector<std::uint32_t>(3600, FloatBits(1))));
   dialogs.saveAnswers.push_back("/dev/full");
+  const auto filesBefore = OpenFiles();
   try {
     grid.GridToDatDlg();
     ADD_FAILURE() << "no error";
@@ -181,14 +187,17 @@ TEST_P(GridToDat, FailedWritesCloseBothFilesAndRaise) {
     EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(grid.Opened());
+  EXPECT_EQ(OpenFiles(), filesBefore);
   EXPECT_EQ(dialogs.Beeps(), 0);
 }
 
 TEST_P(GridToDat, HeaderErrorsReachTheCallerWithTheGridClosed) {
   // One column: StepX divides by zero.
   WriteFile(grid.GridName, GridBytes(MakeCape(1, 2, 0, 1, 0, 1), {FloatBits(1), FloatBits(2)}));
+  const auto filesBefore = OpenFiles();
   EXPECT_THROW(Export(), orolith::ZeroDivideError);
   EXPECT_FALSE(grid.Opened());
+  EXPECT_EQ(OpenFiles(), filesBefore);
   EXPECT_EQ(std::filesystem::file_size(Out()), 0u);
 }
 
