@@ -143,13 +143,7 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
   const std::int32_t numRow = std::max<std::int32_t>(header.NumRow, 0);
   const std::int32_t numCol = std::max<std::int32_t>(header.NumCol, 0);
 
-  if (!samples.Data()) throw Error("The tile's samples are not loaded");
-  const std::int64_t needed = std::int64_t{numRow} * numCol * 2;
-  if (samples.Size() < needed)
-    throw Error("The sample file " + samples.Path() + " is too short: it holds " +
-                std::to_string(samples.Size()) + " bytes, but " + std::to_string(numRow) +
-                " rows of " + std::to_string(numCol) + " samples need " + std::to_string(needed) +
-                " bytes");
+  RequireWholeTile(samples, numRow, numCol);
 
   const std::int32_t firstRow = window.FirstRow;
   const std::int32_t lastRow = std::min<std::int32_t>(window.LastRow, numRow);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
@@ -20,12 +21,14 @@
 #include "app/AsciiExport.h"
 #include "app/SelectionWindow.h"
 #include "controls/cmSpinExt.h"
+#include "grid/cmGSGrid.h"
 #include "platform/Checked.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextReader.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/QtDialogs.h"
+#include "platform/gui/RelayProgressBar.h"
 #include "platform/gui/WidgetProgressBar.h"
 
 namespace orolith {
@@ -83,7 +86,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
 }
 
-TForm1::~TForm1() { TileFilePath.clear(); }
+TForm1::~TForm1() {
+  StopGridExport();
+  TileFilePath.clear();
+}
 
 void TForm1::BuildMenu() {
   MainMenu1 = menuBar();
@@ -106,6 +112,7 @@ void TForm1::BuildMenu() {
   connect(Saveas1, &QAction::triggered, this, Guarded([this] { Saveas1Click(); }));
   connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
+  connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
 }
 
@@ -132,6 +139,10 @@ void TForm1::BuildControls() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   progress_ = std::make_unique<WidgetProgressBar>(ProgressBar1);
+  // The grid component works on the worker thread: its bar is a relay to ProgressBar1.
+  gridProgress_ = std::make_unique<RelayProgressBar>(this, *progress_);
+  GSGrid1 = new TGSGrid(this);
+  GSGrid1->SetProgressBar(gridProgress_.get());
 
   Panel2 = LoweredPanel(client, 152, 160, 233, 97);
   auto spin = [this](int x, int y, float min, float max) {
@@ -394,6 +405,71 @@ bool TForm1::ExportAscii(int RowStep, int ColStep) {
   UnlockAfterConversion();
   CurrentDialogs().MessageBox(FormatInteger(result.Records) + " records");
   return true;
+}
+
+void TForm1::LockForGridExport() {
+  gridExportRunning_ = true;
+  Process1->menuAction()->setEnabled(false);
+  Saveas1->setEnabled(false);
+  DOTree->setEnabled(false);
+  DriveComboBox1->setEnabled(false);
+}
+
+void TForm1::ToGSGrid1Click() {
+  LockForGridExport();
+  GridExportJob job;
+  try {
+    job = PlanGridExport(TileHeader, seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value());
+  } catch (const std::exception& e) {
+    CurrentDialogs().ErrorBox(e.what());
+    GridExportEnded();
+    return;
+  }
+  if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
+    GridExportEnded();
+    return;
+  }
+  Panel2->hide();
+  SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
+  const std::string tileDirectory = DOTree->Directory().toStdString();
+  if (gridWorker_.joinable()) gridWorker_.join();  // the previous one has ended already
+  stopGridExport_ = false;
+  gridWorker_ = std::thread([this, job, tileDirectory] { ExportGrid(job, tileDirectory); });
+}
+
+void TForm1::ExportGrid(const GridExportJob& job, const std::string& tileDirectory) {
+  // Nothing here touches a widget: boxes and the end are handed to the
+  // user-interface thread, the progress goes through the relay.
+  TileFilePath = orolith::TileFilePath(tileDirectory);
+  auto showError = [this](const std::string& text) {
+    QMetaObject::invokeMethod(this, [text] { CurrentDialogs().ErrorBox(text); }, Qt::QueuedConnection);
+  };
+  RunGridExport(*GSGrid1, job, TileFilePath, SampleStore, gridProgress_.get(), stopGridExport_, showError);
+  QMetaObject::invokeMethod(this, [this] { GridExportEnded(); }, Qt::QueuedConnection);
+}
+
+void TForm1::GridExportEnded() {
+  if (gridWorker_.joinable()) gridWorker_.join();
+  gridProgress_->ApplyNow();
+  Process1->menuAction()->setEnabled(true);
+  Saveas1->setEnabled(true);
+  DOTree->setEnabled(true);
+  DriveComboBox1->setEnabled(true);
+  Panel2->show();
+  gridExportRunning_ = false;
+}
+
+void TForm1::StopGridExport() {
+  if (!gridWorker_.joinable()) return;
+  stopGridExport_ = true;
+  gridWorker_.join();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A running grid conversion stops at its next row and removes its
+  // unfinished file before the program ends.
+  StopGridExport();
+  QMainWindow::closeEvent(event);
 }
 
 }  // namespace orolith

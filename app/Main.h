@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 #include "app/TileHeader.h"
+#include "app/GridExport.h"
 #include "app/TileSamples.h"
 
 class QAction;
@@ -17,6 +20,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class TGSGrid;
 
 namespace orolith {
 
@@ -24,6 +28,7 @@ class TSpinExt;
 
 class CheckBox;
 class DirectoryTree;
+class RelayProgressBar;
 class DriveSelector;
 class WidgetProgressBar;
 
@@ -73,6 +78,7 @@ class TForm1 : public QMainWindow {
   QAction* ToGSGrid1;
   QMenu* Help1;
   QAction* About1;
+  TGSGrid* GSGrid1;
   FileDialogOptions SaveDialog1;
   std::string SaveDialog1FileName;  // the file the text conversion writes
 
@@ -96,11 +102,23 @@ class TForm1 : public QMainWindow {
   void Exit1Click();
   void ToASCIIClick();
   bool ExportAscii(int RowStep, int ColStep);
+  void ToGSGrid1Click();
   void About1Click();
+
+  // The grid conversion's worker routine.
+  void ExportGrid(const GridExportJob& job, const std::string& tileDirectory);
+  // True from the start of a grid conversion until the controls are back.
+  bool GridExportRunning() const { return gridExportRunning_; }
 
   ProgressBar& Progress();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void LockForGridExport();
+  void GridExportEnded();  // on the user-interface thread, however the export ends
+  void StopGridExport();
   void BuildMenu();
   void BuildControls();
   void LoadFailed();
@@ -111,6 +129,10 @@ class TForm1 : public QMainWindow {
 
   QLabel* statusPanels_[2];
   std::unique_ptr<WidgetProgressBar> progress_;
+  std::unique_ptr<RelayProgressBar> gridProgress_;
+  std::thread gridWorker_;
+  std::atomic<bool> stopGridExport_{false};
+  bool gridExportRunning_ = false;
 };
 
 }  // namespace orolith

@@ -85,4 +85,14 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
   return failures;
 }
 
+void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::int32_t numCol) {
+  if (!samples.Data()) throw Error("The tile's samples are not loaded");
+  const std::int64_t needed = std::int64_t{numRow} * numCol * 2;
+  if (samples.Size() < needed)
+    throw Error("The sample file " + samples.Path() + " is too short: it holds " +
+                std::to_string(samples.Size()) + " bytes, but " + std::to_string(numRow) +
+                " rows of " + std::to_string(numCol) + " samples need " + std::to_string(needed) +
+                " bytes");
+}
+
 }  // namespace orolith

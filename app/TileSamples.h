@@ -68,6 +68,10 @@ class TileSampleStore {
   std::string path_;
 };
 
+// Refuses samples that are not loaded or do not hold numRow x numCol
+// samples, with an Error naming the file and both sizes.
+void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::int32_t numCol);
+
 // The big-endian sample at p (the first byte is the high byte).
 inline std::int16_t BigEndianSample(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));

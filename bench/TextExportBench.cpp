@@ -14,23 +14,15 @@
 
 namespace {
 
-std::string DataDir() {
-  const char* env = std::getenv("OROLITH_BENCH_DATA");
-  return env && *env ? env : OROLITH_BENCH_DATA_DIR;
-}
-
 void BM_TextExportFullTile(benchmark::State& state) {
   using namespace orolith;
-  const std::string dir = bench::EnsureTile(DataDir(), "W140N90");
+  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(dir), header);
   // The window as the spin edits give it at the tile's full extent.
-  const float north = static_cast<float>(header.UpperLeftLat);
-  const float south = static_cast<float>(header.UpperLeftLat - header.NumRow * static_cast<Extended>(header.StepLat));
-  const float west = static_cast<float>(header.UpperLeftLon);
-  const float east = static_cast<float>(header.NumCol * static_cast<Extended>(header.StepLon) + header.UpperLeftLon);
-  const SelectionWindow window = ComputeSelectionWindow(header, north, south, west, east);
-  const std::string output = DataDir() + "/W140N90-out.txt";
+  const bench::TileEdges e = bench::FullExtentEdges(header);
+  const SelectionWindow window = ComputeSelectionWindow(header, e.north, e.south, e.west, e.east);
+  const std::string output = bench::DataDir() + "/W140N90-out.txt";
   ProgressBar progress;
 
   std::int64_t lines = 0;

@@ -1,6 +1,7 @@
 #include "bench/TileGenerator.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 
@@ -101,6 +103,17 @@ std::string EnsureTile(const std::string& parent, const std::string& name, const
   WriteHeader(hdr, h);
   WriteSamples(dem, h);
   return dir;
+}
+
+std::string DataDir() {
+  const char* env = std::getenv("OROLITH_BENCH_DATA");
+  return env && *env ? env : OROLITH_BENCH_DATA_DIR;
+}
+
+TileEdges FullExtentEdges(const DemTileHeader& header) {
+  const Extended lat = header.UpperLeftLat, lon = header.UpperLeftLon;
+  return {static_cast<float>(lat), static_cast<float>(lat - header.NumRow * static_cast<Extended>(header.StepLat)),
+          static_cast<float>(lon), static_cast<float>(header.NumCol * static_cast<Extended>(header.StepLon) + lon)};
 }
 
 }  // namespace orolith::bench

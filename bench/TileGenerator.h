@@ -23,4 +23,14 @@ int GeneratedSample(int r, int k);
 std::string EnsureTile(const std::string& parent, const std::string& name,
                        const DemTileHeader& header = FullSizeTileHeader());
 
+// Where the benchmarks keep the tile and their outputs: $OROLITH_BENCH_DATA,
+// else bench/data.
+std::string DataDir();
+
+// The four spin-edit values at a tile's full extent, as loading it gives them.
+struct TileEdges {
+  float north, south, west, east;
+};
+TileEdges FullExtentEdges(const DemTileHeader& header);
+
 }  // namespace orolith::bench

@@ -74,6 +74,9 @@ class GridFile {
   // --- nodes ---
   bool Node(std::int32_t Row, std::int32_t Col, double& ZNode);
   void SetNode(std::int32_t Row, std::int32_t Col, float Data);
+  // Stores nodes (Row, 1) .. (Row, NumCol) from data, the same bytes as that
+  // many SetNode calls, in one write; a row outside the grid is ignored.
+  void SetNodeRow(std::int32_t Row, const float* data);
   bool NodeXY(double X, double Y, double& Z);
   bool SetNodeXY(double X, double Y, float Data);
   bool XYToRowCol(double X, double Y, std::int32_t& Row, std::int32_t& Col);
@@ -158,6 +161,7 @@ class GridFile {
 
  private:
   bool MapGridFile();
+  std::vector<unsigned char> rowBytes_;  // SetNodeRow's encoding buffer
   void UnmapGridFile();
   bool InitFile(float nodeValue);
 };

@@ -35,6 +35,19 @@ void GridFile::SetNode(std::int32_t Row, std::int32_t Col, float Data) {
   WriteBytes(NodePosition(Row, Col), bytes, sizeof bytes);
 }
 
+void GridFile::SetNodeRow(std::int32_t Row, const float* data) {
+  if (Row > Cape.NumRow || Row < 1 || Cape.NumCol == 0) return;
+  const std::size_t size = std::size_t{Cape.NumCol} * gridfile::NodeSize;
+  if constexpr (std::endian::native == std::endian::little && sizeof(float) == gridfile::NodeSize) {
+    // The host's floats already are the file's bytes.
+    WriteBytes(NodePosition(Row, 1), data, size);
+  } else {
+    rowBytes_.resize(size);
+    for (std::size_t i = 0; i < Cape.NumCol; ++i) gridfile::PutF32(rowBytes_.data() + i * gridfile::NodeSize, data[i]);
+    WriteBytes(NodePosition(Row, 1), rowBytes_.data(), size);
+  }
+}
+
 bool GridFile::NodeXY(double X, double Y, double& Z) {
   Z = GridBlankPreset;
   const std::int32_t col = PointToIndex(X, Cape.MinX, Cape.StepX);

@@ -5,37 +5,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
 #include <cmath>
 #include <sstream>
 
 #include "GridTestSupport.h"
+#include "support/Gdal.h"
 #include "grid/GridFile.h"
 
 namespace {
 
 using namespace gridtest;
 using orolith::test::ReadFile;
+using orolith::test::RunGdal;
 using orolith::test::TempDir;
-
-// Runs a GDAL tool and answers its standard output; fails the test when the
-// tool is missing or fails.
-std::string RunGdal(const QString& tool, const QStringList& args) {
-  const QString exe = QStandardPaths::findExecutable(tool);
-  if (exe.isEmpty()) {
-    ADD_FAILURE() << tool.toStdString() << " not found: install gdal-bin (scripts/test does)";
-    return {};
-  }
-  QProcess p;
-  p.start(exe, args);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  return p.readAllStandardOutput().toStdString();
-}
 
 float NodeValue(int row, int col) {
   if ((row == 1 && col == 5) || (row == 4 && col == 1) || (row == 3 && col == 3)) return GridBlankStored;

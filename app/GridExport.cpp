@@ -1,0 +1,170 @@
+#include "app/GridExport.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/Checked.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+namespace orolith {
+
+namespace {
+
+// Latitude of tile row r and longitude of tile column k, as the text
+// conversion writes them.
+double RowLatitude(const DemTileHeader& h, std::int32_t r) {
+  return checked::ToDouble(checked::FSub(h.UpperLeftLat, checked::FMul(r - 1, h.StepLat)));
+}
+
+double ColLongitude(const DemTileHeader& h, std::int32_t k) {
+  return checked::ToDouble(checked::FAdd(checked::FMul(k - 1, h.StepLon), h.UpperLeftLon));
+}
+
+}  // namespace
+
+GridExportJob PlanGridExport(const DemTileHeader& header, float seLat1, float seLat2, float seLon1,
+                             float seLon2) {
+  GridExportJob job;
+  job.Header = header;
+  SelectionWindow& w = job.Window;
+  w = ComputeSelectionWindow(header, seLat1, seLat2, seLon1, seLon2);
+  // An inverted window is a range error, before anything is clamped.
+  checked::Range<std::uint16_t>(std::int32_t{w.LastCol} - w.FirstCol);
+  checked::Range<std::uint16_t>(std::int32_t{w.LastRow} - w.FirstRow);
+
+  // Only samples that exist are read: the last index is at most one past the tile.
+  const std::int32_t numRow = header.NumRow, numCol = header.NumCol;
+  if (w.FirstRow > numRow || w.FirstCol > numCol)
+    throw Error("The selected window lies beyond the tile: it holds no sample");
+  if (w.LastRow > numRow + 1) w.LastRow = static_cast<std::uint16_t>(numRow + 1);
+  if (w.LastCol > numCol + 1) w.LastCol = static_cast<std::uint16_t>(numCol + 1);
+
+  rcGridCape& cape = job.Cape;
+  cape.NumCol = static_cast<std::uint16_t>(w.LastCol - w.FirstCol);
+  cape.NumRow = static_cast<std::uint16_t>(w.LastRow - w.FirstRow);
+  cape.StepX = header.StepLon;
+  cape.StepY = header.StepLat;
+  if (cape.NumCol == 0 || cape.NumRow == 0) {
+    // Nothing is written: the header keeps the edges as entered.
+    cape.MinX = seLon1;
+    cape.MaxX = seLon2;
+    cape.MinY = seLat2;
+    cape.MaxY = seLat1;
+  } else {
+    // Every reader places node (1, 1) at (MinX, MinY) and spaces the nodes
+    // evenly up to (MaxX, MaxY): give it the positions of the samples written.
+    cape.MinX = ColLongitude(header, w.FirstCol);
+    cape.MaxX = ColLongitude(header, w.LastCol - 1);
+    cape.MaxY = RowLatitude(header, w.FirstRow);
+    cape.MinY = RowLatitude(header, w.LastRow - 1);
+  }
+  return job;
+}
+
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const std::string& tileFilePath,
+                                TileSampleStore& samples, ProgressBar* progress,
+                                const std::atomic<bool>& stop,
+                                const std::function<void(const std::string&)>& showError) {
+  const DemTileHeader& h = job.Header;
+  const SelectionWindow& w = job.Window;
+  const std::int32_t numRow = job.Cape.NumRow, numCol = job.Cape.NumCol;
+
+  grid.Cape = job.Cape;
+  ProgressBar* gridBar = grid.ProgressBar();
+  grid.SetProgressBar(progress);
+  struct RestoreBar {
+    GridFile& grid;
+    ProgressBar* bar;
+    ~RestoreBar() { grid.SetProgressBar(bar); }
+  } restoreBar{grid, gridBar};
+
+  auto closeSamples = [&] {
+    for (const std::string& failure : samples.CloseTileSamples()) showError(failure);
+  };
+  auto closeAll = [&] {
+    if (grid.Opened()) {
+      try {
+        grid.CloseGSGrid();
+      } catch (const std::exception& e) {
+        showError(e.what());
+      }
+    }
+    if (samples.IsOpen()) closeSamples();
+    if (progress) progress->SetVisible(false);
+  };
+
+  try {
+    if (!grid.GSGridInit()) {
+      showError("Error Grid Initialization");
+      return GridExportOutcome::Failed;
+    }
+    if (!grid.OpenGSGrid()) {
+      showError("Error Grid Opening");
+      return GridExportOutcome::Failed;
+    }
+    if (!samples.OpenTileSamples(tileFilePath)) {
+      showError("Can not open file");
+      closeAll();
+      return GridExportOutcome::Failed;
+    }
+    RequireWholeTile(samples, h.NumRow, h.NumCol);
+
+    if (progress) {
+      progress->SetMin(0);
+      progress->SetMax(numRow);
+      progress->SetPosition(0);
+      progress->SetVisible(true);
+    }
+    // The height range is kept in 16 bits while the rows go by; a window
+    // without any value keeps the starting values 1e38 and -1e38.
+    std::int32_t low = INT16_MAX + 1, high = INT16_MIN - 1;
+    const std::int16_t noData = h.BrackCode;
+    // A no-data sample leaves its node as GSGridInit wrote it: blank. Each
+    // grid row goes out in one write, the bytes node by node as SetNode's.
+    constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(GridBlankStored);
+    std::vector<float> row(static_cast<std::size_t>(numCol));
+    for (std::int32_t i = 0; i < numRow; ++i) {
+      if (stop.load(std::memory_order_relaxed)) {
+        closeAll();
+        std::remove(grid.GridName.c_str());
+        return GridExportOutcome::Stopped;
+      }
+      const std::int32_t r = w.FirstRow + i;
+      // The window lies inside the tile and the file holds the whole tile
+      // (both checked above), so the row's samples are read in place.
+      const std::uint8_t* in = samples.Data() + 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+      // Written with masks instead of branches so that it vectorises.
+      for (std::int32_t j = 0; j < numCol; ++j) {
+        const std::int32_t s = static_cast<std::int16_t>((in[2 * j] << 8) | in[2 * j + 1]);
+        const std::uint32_t keep = 0u - static_cast<std::uint32_t>(s != noData);  // all ones for a value
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
+        row[j] = std::bit_cast<float>((bits & keep) | (kBlankBits & ~keep));
+        low = std::min(low, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
+                                                      (static_cast<std::uint32_t>(INT16_MAX + 1) & ~keep)));
+        high = std::max(high, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
+                                                        (static_cast<std::uint32_t>(INT16_MIN - 1) & ~keep)));
+      }
+      grid.SetNodeRow(numRow - i, row.data());
+      if (progress) progress->SetPosition(i + 1);
+    }
+    const double min = low > INT16_MAX ? 1e38 : low;
+    const double max = high < INT16_MIN ? -1e38 : high;
+    if (progress) progress->SetVisible(false);
+    grid.SetMiniMaxZCape(min, max);
+    if (!grid.UpDateGSGrid()) showError("Error Update Grid");
+    grid.CloseGSGrid();
+    closeSamples();
+  } catch (const std::exception& e) {
+    showError(e.what());
+    closeAll();
+    return GridExportOutcome::Failed;
+  }
+  for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
+  return GridExportOutcome::Written;
+}
+
+}  // namespace orolith

@@ -1,0 +1,62 @@
+// The grid conversion of a tile window: the window's samples written as a
+// Surfer 6 binary grid, no-data samples left blank. No window is involved:
+// the main window runs it on a worker thread, other front ends and the
+// benchmark run this same code.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "app/SelectionWindow.h"
+#include "app/TileHeader.h"
+#include "app/TileSamples.h"
+#include "grid/GridFile.h"
+#include "platform/ProgressBar.h"
+
+namespace orolith {
+
+// What the conversion needs, fixed when it starts.
+struct GridExportJob {
+  DemTileHeader Header;
+  // The tile rows FirstRow .. LastRow - 1 and columns FirstCol .. LastCol - 1
+  // become the grid, LastRow and LastCol clamped to NumRow + 1 and NumCol + 1.
+  SelectionWindow Window;
+  // The grid's header: counts, and the positions of the nodes written.
+  rcGridCape Cape{};
+};
+
+// Prepares the conversion of the window given by the four edge values.
+// The counts are LastCol - FirstCol and LastRow - FirstRow; a negative one
+// (an inverted window) raises RangeCheckError. Then the window is clamped to
+// the tile, and one that holds no sample because it lies beyond the tile
+// raises an Error that says so. The header carries the positions of the
+// samples actually written (the first and last written row and column, from
+// the same formulas as the text conversion); a grid without rows or columns
+// carries the edge values instead. Errors of the selection arithmetic pass.
+GridExportJob PlanGridExport(const DemTileHeader& header, float seLat1, float seLat2, float seLon1,
+                             float seLon2);
+
+enum class GridExportOutcome { Written, Failed, Stopped };
+
+// Writes job into grid.GridName: creates the file with every node blank,
+// opens it, loads the samples of tileFilePath into samples, writes every
+// sample that is not the no-data code into its node (tile row FirstRow + i is
+// grid row NumRow - i), stores the height range, closes grid and samples and
+// beeps three times.
+//
+// Failures are shown through showError and end the run: "Error Grid
+// Initialization", "Error Grid Opening", "Can not open file" (the grid keeps
+// its blank nodes), a sample file shorter than its header says, and the
+// message of any error raised on the way; "Error Update Grid" is shown and
+// the run goes on. Whatever was opened is closed on every way out.
+//
+// stop is looked at before each tile row: when set, the run closes the grid
+// and the samples, removes the unfinished grid file and answers Stopped
+// without showing anything.
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const std::string& tileFilePath,
+                                TileSampleStore& samples, ProgressBar* progress,
+                                const std::atomic<bool>& stop,
+                                const std::function<void(const std::string&)>& showError);
+
+}  // namespace orolith

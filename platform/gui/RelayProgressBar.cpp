@@ -1,0 +1,68 @@
+#include "RelayProgressBar.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+namespace orolith {
+
+namespace {
+constexpr auto kInterval = std::chrono::milliseconds(16);
+}
+
+RelayProgressBar::RelayProgressBar(QObject* context, ProgressBar& target) : context_(context), target_(target) {}
+
+void RelayProgressBar::Changed() {
+  std::lock_guard lock(mutex_);
+  latest_ = {Min(), Max(), Position(), Visible()};
+  if (pending_) return;  // the waiting call will carry this state
+  pending_ = true;
+  Post(0);
+}
+
+void RelayProgressBar::Post(int delayMs) {
+  QObject* context = context_.data();
+  if (!context) return;
+  if (delayMs <= 0)
+    QMetaObject::invokeMethod(context, [this] { Deliver(); }, Qt::QueuedConnection);
+  else
+    QMetaObject::invokeMethod(
+        context, [this, delayMs] { QTimer::singleShot(delayMs, context_.data(), [this] { Deliver(); }); },
+        Qt::QueuedConnection);
+}
+
+void RelayProgressBar::Deliver() {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    if (!pending_) return;
+    const auto since = now - lastApplied_;
+    if (since < kInterval) {
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kInterval - since).count();
+      Post(static_cast<int>(wait) + 1);
+      return;
+    }
+  }
+  ApplyNow();
+}
+
+void RelayProgressBar::ApplyNow() {
+  State s;
+  {
+    std::lock_guard lock(mutex_);
+    s = latest_;
+    pending_ = false;
+    lastApplied_ = std::chrono::steady_clock::now();
+  }
+  // Order the range updates so that neither is ever refused on the way.
+  if (s.max >= target_.Min()) {
+    target_.SetMax(s.max);
+    target_.SetMin(s.min);
+  } else {
+    target_.SetMin(s.min);
+    target_.SetMax(s.max);
+  }
+  target_.SetPosition(s.position);
+  target_.SetVisible(s.visible);
+}
+
+}  // namespace orolith
