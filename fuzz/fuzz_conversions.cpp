@@ -1,0 +1,144 @@
+// Both conversions on a small tile made from the input:
+//   header text, up to the first NUL byte (the header scan reads it);
+//   4 x int16: the edges, in 1/16 sample steps from the tile's own edges;
+//   int8 row step, int8 column step;
+//   the rest: the sample file.
+// Checked besides crashes: the tile's files are never changed, a refused
+// text conversion keeps the old output, a finished one wrote as many lines
+// as it counted, and a grid conversion that fails always says why.
+#include <algorithm>
+#include <filesystem>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "app/AsciiExport.h"
+#include "app/GridExport.h"
+#include "app/SelectionWindow.h"
+#include "app/TileHeader.h"
+#include "app/TileSamples.h"
+#include "grid/GridFile.h"
+#include "platform/Checked.h"
+#include "platform/Errors.h"
+
+using namespace orolith;
+
+namespace {
+
+// Grids above this many nodes are not converted here: the grid is written
+// whole with blanks before the samples are looked at, and a header that
+// claims thousands of rows would only fill the disk.
+constexpr std::int64_t kNodeBudget = 1 << 16;
+const std::string kKeep = "an earlier output\r\n";
+
+std::size_t CountLines(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::QuietDialogs();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t nul = input.find('\0');
+  const std::string headerText(input.substr(0, nul));
+  fuzz::Bytes rest(data + (nul == std::string_view::npos ? size : nul + 1),
+                   nul == std::string_view::npos ? 0 : size - nul - 1);
+  std::int16_t offsets[4];
+  for (auto& o : offsets) o = rest.Take<std::int16_t>();
+  const std::int8_t rowStep = rest.Take<std::int8_t>();
+  const std::int8_t colStep = rest.Take<std::int8_t>();
+  const std::string samplesBytes(rest.Rest());
+
+  const std::string dir = fuzz::ScratchDir() + "/T";
+  static const bool made = [&] {
+    std::filesystem::create_directories(dir);
+    return true;
+  }();
+  (void)made;
+  const std::string hdrPath = dir + "/T.hdr", demPath = dir + "/T.dem";
+  const std::string textPath = fuzz::ScratchDir() + "/out.txt", gridPath = fuzz::ScratchDir() + "/out.grd";
+  fuzz::WriteBytes(hdrPath, headerText);
+  fuzz::WriteBytes(demPath, samplesBytes);
+
+  DemTileHeader header;
+  try {
+    ReadTileHeader(hdrPath, header);
+  } catch (const Error&) {
+    return 0;
+  }
+
+  float edges[4];
+  try {
+    // North, south, west, east as the tile load sets them, then moved.
+    const Extended lat = header.UpperLeftLat, lon = header.UpperLeftLon;
+    const Extended base[4] = {lat, checked::FSub(lat, checked::FMul(header.NumRow, header.StepLat)), lon,
+                              checked::FAdd(checked::FMul(header.NumCol, header.StepLon), lon)};
+    const double steps[4] = {header.StepLat, header.StepLat, header.StepLon, header.StepLon};
+    for (int i = 0; i < 4; ++i)
+      edges[i] = checked::ToSingle(checked::FAdd(base[i], checked::FMul(offsets[i] / 16.0L, steps[i])));
+  } catch (const Error&) {
+    return 0;  // the tile load itself would have failed
+  }
+
+  const bool wholeTile =
+      static_cast<std::int64_t>(samplesBytes.size()) >= std::int64_t{2} * header.NumRow * header.NumCol;
+
+  // The text conversion, as the window runs it.
+  fuzz::WriteBytes(textPath, kKeep);
+  {
+    TileSampleStore samples;
+    if (samples.OpenTileSamples(demPath)) {
+      bool finished = false;
+      AsciiExportResult result;
+      try {
+        const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
+        result = ExportAsciiFile(header, window, rowStep, colStep, samples, textPath, nullptr, '.');
+        finished = true;
+      } catch (const Error&) {
+      }
+      samples.CloseTileSamples();
+      const std::string out = fuzz::ReadBytes(textPath);
+      if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
+        fuzz::Fail("the record count differs from the lines written");
+      if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
+    } else if (!samplesBytes.empty()) {
+      fuzz::Fail("a sample file with bytes could not be opened");
+    }
+  }
+
+  // The grid conversion, as the window's worker runs it.
+  try {
+    const GridExportJob job = PlanGridExport(header, edges[0], edges[1], edges[2], edges[3]);
+    const std::int64_t nodes = std::int64_t{job.Cape.NumCol} * job.Cape.NumRow;
+    if (nodes <= kNodeBudget) {
+      GridFile grid;
+      grid.GridName = gridPath;
+      TileSampleStore samples;
+      std::atomic<bool> stop{false};
+      std::vector<std::string> messages;
+      const GridExportOutcome outcome =
+          RunGridExport(grid, job, demPath, samples, nullptr, stop, [&](const std::string& m) { messages.push_back(m); });
+      if (grid.Opened() || samples.IsOpen()) fuzz::Fail("the grid conversion left a file open");
+      if (outcome == GridExportOutcome::Failed && messages.empty()) fuzz::Fail("a failed grid conversion said nothing");
+      if (outcome == GridExportOutcome::Written) {
+        if (!wholeTile) fuzz::Fail("a grid was written from a short sample file");
+        if (fuzz::ReadBytes(gridPath).size() != static_cast<std::size_t>(56 + 4 * nodes))
+          fuzz::Fail("the grid file has the wrong size");
+      }
+    }
+  } catch (const Error&) {
+  }
+
+  if (fuzz::ReadBytes(demPath) != samplesBytes || fuzz::ReadBytes(hdrPath) != headerText)
+    fuzz::Fail("a conversion changed the tile");
+  return 0;
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora under fuzz/corpus/ from the sample tile: its
+header, small tiles cut from it and small grids. Rerun after changing the
+input layout of a target; every file stays small."""
+import os
+import struct
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+SAMPLES = os.path.join(ROOT, "..", "samples", "LUX30")
+CORPUS = os.path.join(ROOT, "corpus")
+
+
+def put(target, name, data):
+    d = os.path.join(CORPUS, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+with open(os.path.join(SAMPLES, "LUX30.hdr"), "rb") as f:
+    lux_header = f.read()
+with open(os.path.join(SAMPLES, "LUX30.dem"), "rb") as f:
+    lux_samples = f.read()
+
+# Header scan: the sample tile's header, the same in one line, with a colon.
+put("fuzz_header_scan", "lux30.hdr", lux_header)
+put("fuzz_header_scan", "one-line.hdr", b" ".join(lux_header.split()))
+put("fuzz_header_scan", "hex-counts.hdr", lux_header.replace(b"90\n", b"$5A\n").replace(b"95\n", b"0x5F\n"))
+
+
+def small_header(rows, cols, west, north, step=b"0.00833333333333"):
+    text = lux_header
+    text = text.replace(b"NROWS         90", b"NROWS         %d" % rows)
+    text = text.replace(b"NCOLS         95", b"NCOLS         %d" % cols)
+    text = text.replace(b"5.745833333333333", west).replace(b"50.1875", north)
+    return text.replace(b"XDIM          0.00833333333333", b"XDIM          " + step)
+
+
+def window_of(r0, c0, rows, cols):
+    out = b""
+    for r in range(r0, r0 + rows):
+        at = 2 * (95 * r + c0)
+        out += lux_samples[at : at + 2 * cols]
+    return out
+
+
+# Conversions: header, NUL, edge offsets (4 x int16, 1/16 steps), row step,
+# column step, samples.
+def conversion(name, rows, cols, r0, c0, offsets, row_step, col_step, cut=0):
+    samples = window_of(r0, c0, rows, cols)
+    if cut:
+        samples = samples[:-cut]
+    data = small_header(rows, cols, b"5.9", b"50.0") + b"\0"
+    data += struct.pack("<4h", *offsets) + struct.pack("<2b", row_step, col_step) + samples
+    put("fuzz_conversions", name, data)
+
+
+conversion("whole-4x5", 4, 5, 40, 30, (0, 0, 0, 0), 0, 0)
+conversion("inner-6x6-steps", 6, 6, 20, 20, (-8, 8, 8, -8), 1, 1)
+conversion("nodata-corner", 3, 4, 0, 0, (0, 0, 0, 0), 0, 0)
+conversion("beyond-edges", 5, 3, 44, 60, (40, -40, -40, 40), 2, 0)
+conversion("short-samples", 4, 4, 30, 30, (0, 0, 0, 0), 0, 0, cut=3)
+
+
+# Grids: "DSBB", counts, bounds, height range, nodes (all little-endian).
+def grid(cols, rows, min_x, max_x, min_y, max_y, nodes, min_z=0.0, max_z=0.0):
+    data = b"DSBB" + struct.pack("<2H6d", cols, rows, min_x, max_x, min_y, max_y, min_z, max_z)
+    return data + b"".join(struct.pack("<f", v) for v in nodes)
+
+
+blank = 1.70141e38
+put("fuzz_grid_file", "2x2", grid(2, 2, 0, 1, 0, 1, [0, 10, 10, 20], 0, 20))
+put("fuzz_grid_file", "4x3-blanks", grid(4, 3, 100, 101.5, 200, 200.5, [1, 2, blank, 4, 5, 6, 7, 8, 9, blank, 11, 12], 1, 12))
+put("fuzz_grid_file", "header-only", grid(0, 0, 5.9, 6.0, 49.9, 50.0, []))
+put("fuzz_grid_file", "truncated", grid(3, 3, 0, 2, 0, 2, [1, 2, 3, 4])[:-2])
+lux_grid = [struct.unpack(">h", lux_samples[2 * (95 * r + c) : 2 * (95 * r + c) + 2])[0] for r in range(40, 46) for c in range(30, 36)]
+put("fuzz_grid_file", "lux-6x6", grid(6, 6, 5.99, 6.03, 49.8, 49.84, [float(v) if v != -9999 else blank for v in lux_grid]))
+
+# Spin value: separator byte ('.' even, ',' odd), then the text.
+for i, text in enumerate([b"0", b"-90", b" 12", b"1.5e2", b"0.100000001490116", b"1.52587890625E-5", b"12abc", b"-", b"."]):
+    put("fuzz_spin_value", "dot-%d" % i, b"." + text)
+put("fuzz_spin_value", "comma", b"," + b"50,1875")
