@@ -1,0 +1,147 @@
+// Grid files that are broken in the ways files break, opened by the grid
+// engine in stream and in mapped mode. Each row says what every step must
+// answer (the same in both modes) and proves that reading never changes the
+// file and never reads outside it (the sanitizer build watches the latter).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "grid/GSGridTypes.h"
+#include "grid/GridFile.h"
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace orolith {
+namespace {
+
+// A grid file: id, counts, bounds, height range, nodes.
+std::string GridBytes(const char* id, std::uint16_t cols, std::uint16_t rows, double minX, double maxX,
+                      double minY, double maxY, const std::vector<float>& nodes) {
+  std::string bytes(56 + 4 * nodes.size(), '\0');
+  auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+  std::memcpy(p, id, 4);
+  rcGridCape cape;
+  cape.NumCol = cols;
+  cape.NumRow = rows;
+  cape.MinX = minX;
+  cape.MaxX = maxX;
+  cape.MinY = minY;
+  cape.MaxY = maxY;
+  gridfile::EncodeCapeBlock(cape, p + 4);
+  for (std::size_t i = 0; i < nodes.size(); ++i) gridfile::PutF32(p + 56 + 4 * i, nodes[i]);
+  return bytes;
+}
+
+std::string GoodGrid() { return GridBytes("DSBB", 2, 2, 0, 1, 0, 1, {1, 2, 3, 4}); }
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct BadGrid {
+  const char* name;
+  std::function<std::string()> bytes;
+  bool isGrid;             // TestGrid
+  std::string capeError;   // GetGridCape's error, empty when it reads the header
+  int nodesWithValue;      // Node true over the grid and its border (small grids)
+  std::string farCorner;   // Node(NumRow, NumCol): "value", "missing" or the error
+  std::string xyz;         // the XYZ export: its lines, or its error
+};
+
+const std::vector<BadGrid>& BadGrids() {
+  static const std::vector<BadGrid> rows = {
+      {"FewerThan56Bytes", [] { return GoodGrid().substr(0, 14); }, true, "", 0, "missing", ""},
+      {"OnlyTheId", [] { return std::string("DSBB"); }, true, "", 0, "missing", ""},
+      {"WrongId", [] { return GridBytes("DSRB", 2, 2, 0, 1, 0, 1, {1, 2, 3, 4}); }, false, "", 4, "value",
+       "0.000,0.000,1.000\r\n0.000,1.000,3.000\r\n1.000,0.000,2.000\r\n1.000,1.000,4.000\r\n"},
+      {"NoColumns", [] { return GridBytes("DSBB", 0, 3, 0, 1, 0, 1, {}); }, true, "", 0, "missing", ""},
+      {"OneColumn", [] { return GridBytes("DSBB", 1, 3, 0, 1, 0, 1, {1, 2, 3}); }, true,
+       "Floating point division by zero", 3, "value", "Floating point division by zero"},
+      {"OneColumnOnOneLine", [] { return GridBytes("DSBB", 1, 3, 5, 5, 0, 1, {1, 2, 3}); }, true,
+       "Invalid floating point operation", 3, "value", "Invalid floating point operation"},
+      {"Claims65535By65535Nodes", [] { return GridBytes("DSBB", 65535, 65535, 0, 1, 0, 1, {1, 2}); }, true, "",
+       -1, "Integer overflow", "Integer overflow"},
+      {"NaNBounds", [] { return GridBytes("DSBB", 2, 2, kNaN, 1, 0, kNaN, {1, 2, 3, 4}); }, true,
+       "Invalid floating point operation", 4, "value", "Invalid floating point operation"},
+      {"TruncatedInTheNodes", [] { return GridBytes("DSBB", 3, 3, 0, 2, 0, 2, {1, 2, 3, 4, 5}).substr(0, 56 + 18); },
+       true, "", 4, "missing", "0.000,0.000,1.000\r\n0.000,1.000,4.000\r\n1.000,0.000,2.000\r\n2.000,0.000,3.000\r\n"},
+  };
+  return rows;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+class BadGridFile : public ::testing::TestWithParam<std::tuple<BadGrid, bool>> {
+ protected:
+  void SetUp() override { SetDecimalSeparator('.'); }
+  test::ScriptedDialogs dialogs;
+  test::TempDir tmp;
+};
+
+TEST_P(BadGridFile, AnswersAsDocumentedAndIsNotChanged) {
+  const auto& [row, mapped] = GetParam();
+  const std::string bytes = row.bytes();
+  const std::string path = tmp / "bad.grd";
+  const std::string text = tmp / "bad.txt";
+  test::WriteFile(path, bytes);
+
+  GridFile grid;
+  grid.GridName = path;
+  grid.SetMapped(mapped);
+  ASSERT_TRUE(grid.OpenGSGrid());
+  EXPECT_EQ(grid.TestGrid(), row.isGrid);
+  EXPECT_EQ(ErrorOf([&] { grid.GetGridCape(); }), row.capeError);
+
+  const std::int32_t numRow = grid.Cape.NumRow, numCol = grid.Cape.NumCol;
+  double z = 0;
+  if (row.nodesWithValue >= 0) {
+    int withValue = 0;
+    for (std::int32_t r = 0; r <= numRow + 1; ++r)
+      for (std::int32_t c = 0; c <= numCol + 1; ++c) withValue += grid.Node(r, c, z);
+    EXPECT_EQ(withValue, row.nodesWithValue);
+  }
+  std::string farCorner;
+  const std::string error = ErrorOf([&] { farCorner = grid.Node(numRow, numCol, z) ? "value" : "missing"; });
+  EXPECT_EQ(error.empty() ? farCorner : error, row.farCorner);
+  if (!row.capeError.empty()) {
+    // A header the engine cannot place is refused by every point operation.
+    EXPECT_NE(ErrorOf([&] { grid.NodeXY(0.5, 0.5, z); }), "");
+  }
+  grid.CloseGSGrid();
+
+  // The export opens the grid itself; its text is what it wrote, or the
+  // error it gave (both files closed either way).
+  std::string xyz;
+  const std::string xyzError = ErrorOf([&] {
+    ASSERT_TRUE(grid.WriteXyzFile(text));
+    xyz = test::ReadFile(text);
+  });
+  EXPECT_EQ(xyzError.empty() ? xyz : xyzError, row.xyz);
+  EXPECT_FALSE(grid.Opened());
+
+  EXPECT_EQ(test::ReadFile(path), bytes);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadGridFile, ::testing::Combine(::testing::ValuesIn(BadGrids()), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Mapped" : "Stream");
+                         });
+
+}  // namespace
+}  // namespace orolith

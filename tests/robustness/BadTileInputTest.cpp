@@ -1,0 +1,309 @@
+// Tiles that are broken in every way a download or a hand edit breaks them,
+// driven through the main window as the user meets them. Each row says what
+// the user must be told and proves that nothing was lost: the tile's files
+// are unchanged, nothing is created beside them, and an existing text output
+// keeps its content when a conversion is refused.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DirectoryTree.h"
+#include "app/Main.h"
+#include "app/TileHeader.h"
+#include "controls/cmSpinExt.h"
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace orolith {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSampleDir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
+
+std::string SampleHeader() { return test::ReadFile(kSampleDir + "/LUX30.hdr"); }
+
+// The sample tile's header with one line replaced (the key word at its start).
+std::string HeaderWith(const std::string& key, const std::string& newLine) {
+  std::string text = SampleHeader();
+  const std::size_t at = text.find(key);
+  const std::size_t end = text.find('\n', at);
+  return text.replace(at, end - at, newLine);
+}
+
+std::string ByteRamp() {
+  std::string bytes(256, '\0');
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+  return bytes;
+}
+
+class BadInputWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDecimalSeparator('.'); }
+
+  // A tile directory NAME holding NAME.hdr and, when given, NAME.dem.
+  std::string MakeTile(const std::string& name, const std::string& header,
+                       const std::optional<std::string>& samples) {
+    const std::string dir = tmp / name;
+    fs::create_directories(dir);
+    test::WriteFile(dir + "/" + name + ".hdr", header);
+    if (samples) test::WriteFile(dir + "/" + name + ".dem", *samples);
+    return dir;
+  }
+
+  void DoubleClick(const std::string& dir) {
+    form.DOTree->SetDirectory(QString::fromStdString(dir));
+    form.DOTreeDblClick();
+  }
+
+  bool TileShown() const {
+    return form.seLat1->isVisibleTo(&form) && form.seLon2->isVisibleTo(&form) && !form.Label1->Caption().empty();
+  }
+
+  bool Unlocked() const {
+    return form.Process1->menuAction()->isEnabled() && form.Saveas1->isEnabled() && form.DOTree->isEnabled() &&
+           form.DriveComboBox1->isEnabled() && form.Panel2->isVisibleTo(&form);
+  }
+
+  // "To ASCII..." from the event loop, as a click runs it, so that an error
+  // that escapes reaches the application's error box. Steps 1 and 1.
+  void ConvertToText(const std::string& output) {
+    dialogs.saveAnswers.push_back(output);
+    form.Saveas1Click();
+    QTimer::singleShot(0, form.ToASCII, &QAction::trigger);
+    QCoreApplication::processEvents();
+  }
+
+  // "To GS Grid..." to its end, the worker's boxes delivered.
+  void ConvertToGrid(const std::string& output) {
+    dialogs.saveAnswers.push_back(output);
+    form.ToGSGrid1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
+    QCoreApplication::processEvents();
+  }
+
+  test::ScriptedDialogs dialogs;
+  test::TempDir tmp;
+  TForm1 form;
+};
+
+// --- headers -------------------------------------------------------------
+
+struct BadHeader {
+  const char* name;
+  std::function<std::string()> text;
+  // What the header scan says (after the file's name); empty: the scan takes
+  // the numbers and the load fails later, in the spin edits' arithmetic.
+  std::string scanMessage;
+};
+
+const std::vector<BadHeader>& BadHeaders() {
+  static const std::vector<BadHeader> rows = {
+      {"Empty", [] { return std::string(); }, ": the file ends before the letter S"},
+      {"BinaryBytes", ByteRamp, ": \"TUVWXYZ[\\]^_`abcdefghijklmnopqrs\" is not an integer"},
+      {"AllNul", [] { return std::string(512, '\0'); }, ": the file ends before the letter S"},
+      {"NulFilledTail",
+       [] {
+         const std::string h = SampleHeader();
+         return h.substr(0, h.find("NBANDS")) + std::string(300, '\0');
+       },
+       ": the file ends before the letter G"},
+      {"ColonAfterKeyWord", [] { return HeaderWith("NROWS", "NROWS: 90"); }, ": \":\" is not an integer"},
+      {"RowsAbove16Bits", [] { return HeaderWith("NROWS", "NROWS 40000"); },
+       ": NROWS 40000 lies outside -32768..32767"},
+      {"ColsBelow16Bits", [] { return HeaderWith("NCOLS", "NCOLS -32769"); },
+       ": NCOLS -32769 lies outside -32768..32767"},
+      {"NoDataAbove16Bits", [] { return HeaderWith("NODATA", "NODATA 70000"); },
+       ": NODATA 70000 lies outside -32768..32767"},
+      {"ZeroRows", [] { return HeaderWith("NROWS", "NROWS 0"); }, ": NROWS 0 is not positive"},
+      {"NegativeCols", [] { return HeaderWith("NCOLS", "NCOLS -95"); }, ": NCOLS -95 is not positive"},
+      {"ZeroStep", [] { return HeaderWith("XDIM", "XDIM 0"); }, ": XDIM is 0"},
+      {"EndsAfterLastKeyWord", [] { return HeaderWith("YDIM", "YDIM"); }, ": YDIM is 0"},
+      {"HugeStep", [] { return HeaderWith("YDIM", "YDIM 1e300"); }, ""},
+      {"StepBeyondDouble", [] { return HeaderWith("XDIM", "XDIM 1e999"); }, ": \"1e999\" is not a number"},
+      {"NaNStep", [] { return HeaderWith("YDIM", "YDIM nan"); }, ": \"nan\" is not a number"},
+      {"InfiniteStep", [] { return HeaderWith("XDIM", "XDIM inf"); }, ": \"inf\" is not a number"},
+  };
+  return rows;
+}
+
+class BadHeaderWindow : public BadInputWindow, public ::testing::WithParamInterface<BadHeader> {};
+
+// The header scan refuses with a message naming the file; the window, whose
+// tile load shows no box, falls back to its look without a tile.
+TEST_P(BadHeaderWindow, IsRefusedAndTheTileLeftAlone) {
+  const BadHeader& row = GetParam();
+  const std::string text = row.text();
+  const std::string dir = MakeTile("BAD", text, std::nullopt);
+  const std::string path = dir + "/BAD.hdr";
+
+  DemTileHeader header;
+  if (row.scanMessage.empty()) {
+    EXPECT_NO_THROW(ReadTileHeader(path, header));
+  } else {
+    try {
+      ReadTileHeader(path, header);
+      ADD_FAILURE() << "the scan took the header";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.what(), path + row.scanMessage);
+    }
+  }
+
+  DoubleClick(kSampleDir);
+  ASSERT_TRUE(TileShown());
+  DoubleClick(dir);
+  EXPECT_FALSE(TileShown());
+  EXPECT_FALSE(form.seLat1->isVisibleTo(&form));
+  EXPECT_EQ(form.Label1->Caption(), "");
+  EXPECT_EQ(form.Label2->Caption(), "");
+  EXPECT_EQ(form.StatusPanel(1), "");
+  EXPECT_EQ(form.windowTitle(), "Orolith");
+  EXPECT_TRUE(dialogs.Boxes().empty());
+
+  EXPECT_EQ(test::ReadFile(path), text);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no NAME.dem made
+
+  // A good tile loads again afterwards.
+  DoubleClick(kSampleDir);
+  EXPECT_TRUE(TileShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadHeaderWindow, ::testing::ValuesIn(BadHeaders()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- sample files, tile directories and outputs --------------------------
+
+enum class Place { Tile, MissingTileDirectory, OutputUnderAFile };
+
+struct BadSamples {
+  const char* name;
+  // The sample file's bytes; nothing: no NAME.dem at all.
+  std::function<std::optional<std::string>()> samples;
+  Place place;
+  // The error box of the text conversion, and of the grid conversion. A
+  // text that ends in "..." is matched up to those dots.
+  std::string textMessage;
+  std::string gridMessage;
+};
+
+std::optional<std::string> SampleBytes() { return test::ReadFile(kSampleDir + "/LUX30.dem"); }
+
+const std::vector<BadSamples>& BadSampleRows() {
+  static const std::vector<BadSamples> rows = {
+      {"EmptySampleFile", [] { return std::optional<std::string>(""); }, Place::Tile, "Can not open file",
+       "Can not open file"},
+      {"OddNumberOfBytes", [] { return std::optional<std::string>(SampleBytes()->substr(0, 17099)); }, Place::Tile,
+       "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes",
+       "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes"},
+      {"FewerBytesThanTheHeaderSays", [] { return std::optional<std::string>(SampleBytes()->substr(0, 9500)); },
+       Place::Tile,
+       "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes",
+       "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes"},
+      {"MissingSampleFile", [] { return std::optional<std::string>(); }, Place::Tile, "Can not open file",
+       "Can not open file"},
+      {"MissingTileDirectory", SampleBytes, Place::MissingTileDirectory, "Can not open file", "Can not open file"},
+      {"OutputInADirectoryThatCannotBeWritten", SampleBytes, Place::OutputUnderAFile,
+       "Can not create <out>: Not a directory", "Error Grid Initialization"},
+  };
+  return rows;
+}
+
+std::string Expand(std::string text, const std::string& dem, const std::string& out) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"<dem>", dem}, {"<out>", out}})
+    if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+  return text;
+}
+
+class BadSamplesWindow : public BadInputWindow, public ::testing::WithParamInterface<BadSamples> {};
+
+// Both conversions end with their error box and give the window back; the
+// tile is not touched and no sample file is created. The text output keeps
+// what it held. The grid conversion creates its file with every node blank
+// before it reads a sample, so after a refusal that file is a whole blank
+// grid; an output it cannot create stays as it was.
+TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
+  const BadSamples& row = GetParam();
+  const std::optional<std::string> samples = row.samples();
+  const std::string dir = MakeTile("TILE", SampleHeader(), samples);
+  const std::string dem = dir + "/TILE.dem";
+  DoubleClick(dir);
+  ASSERT_TRUE(TileShown());
+
+  std::string tileDir = dir;
+  if (row.place == Place::MissingTileDirectory) {
+    tileDir = tmp / "GONE";  // the tree moved on to a directory that is not there
+    form.DOTree->SetDirectory(QString::fromStdString(tileDir));
+  }
+  std::string outDir = tmp.Path().string();
+  const std::string blocker = tmp / "blocker";
+  if (row.place == Place::OutputUnderAFile) {
+    // A path below a regular file cannot be created, not even by root.
+    test::WriteFile(blocker, "a file, not a directory");
+    outDir = blocker;
+  }
+  const std::string textOut = outDir + "/out.txt";
+  const std::string gridOut = outDir + "/out.grd";
+  if (row.place != Place::OutputUnderAFile) {
+    test::WriteFile(textOut, "an earlier output\r\n");
+    test::WriteFile(gridOut, "an earlier grid");
+  }
+
+  ConvertToText(textOut);
+  ASSERT_EQ(dialogs.Errors(), std::vector<std::string>{Expand(row.textMessage, dem, textOut)});
+  EXPECT_TRUE(Unlocked());
+
+  ConvertToGrid(gridOut);
+  const auto errors = dialogs.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1], Expand(row.gridMessage, dem, gridOut));
+  EXPECT_TRUE(Unlocked());
+  EXPECT_EQ(dialogs.Beeps(), 0);
+
+  // Nothing lost.
+  EXPECT_EQ(test::ReadFile(dir + "/TILE.hdr"), SampleHeader());
+  if (samples) {
+    EXPECT_EQ(test::ReadFile(dem), *samples);
+  } else {
+    EXPECT_FALSE(fs::exists(dem));
+  }
+  if (row.place == Place::MissingTileDirectory) {
+    EXPECT_FALSE(fs::exists(tileDir));
+  }
+  if (row.place == Place::OutputUnderAFile) {
+    EXPECT_EQ(test::ReadFile(blocker), "a file, not a directory");
+  } else {
+    EXPECT_EQ(test::ReadFile(textOut), "an earlier output\r\n");
+    const std::string grid = test::ReadFile(gridOut);
+    ASSERT_GE(grid.size(), 56u);
+    EXPECT_EQ(grid.substr(0, 4), "DSBB");
+    std::uint16_t cols, rows;
+    std::memcpy(&cols, grid.data() + 4, 2);  // little-endian, as is this host
+    std::memcpy(&rows, grid.data() + 6, 2);
+    ASSERT_EQ(grid.size(), 56u + 4u * cols * rows);
+    for (std::size_t at = 56; at < grid.size(); at += 4) {
+      std::uint32_t bits;
+      std::memcpy(&bits, grid.data() + at, 4);
+      ASSERT_EQ(bits, 0x7EFFFFEEu) << "node at byte " << at;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadSamplesWindow, ::testing::ValuesIn(BadSampleRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orolith
