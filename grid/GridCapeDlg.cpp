@@ -97,17 +97,20 @@ TCaptionDlg::TCaptionDlg(QWidget* owner) : QDialog(owner) {
   lblStepInfo = InfoLabel("lblStepInfo", 72, Panel1);
 }
 
-void TCaptionDlg::SetGridCaptionToDialog(const rcGridCape& GridCaption) {
+std::array<std::string, 5> GridCaptionLines(const rcGridCape& GridCaption) {
   // Fields of a packed record: copied by value before use.
   const rcGridCape c = GridCaption;
-  SetLabelText(lblSizeInfo, "Coll= " + orolith::FormatInteger(c.NumCol) + "    Row= " +
-                                orolith::FormatInteger(c.NumRow));
-  SetLabelText(lblXInfo, "Coord X: " + CapeNumberText(c.MinX, 9) + "  " + CapeNumberText(c.MaxX, 9) + " km");
-  SetLabelText(lblYInfo, "Coord Y: " + CapeNumberText(c.MinY, 9) + "  " + CapeNumberText(c.MaxY, 9) + " km");
-  SetLabelText(lblZInfo,
-               "Coord Z: " + CapeNumberText(c.MinZ, 9) + "  " + CapeNumberText(c.MaxZ, 9) + " units");
-  SetLabelText(lblStepInfo,
-               "Step X= " + CapeNumberText(c.StepX, 5) + "   Step Y= " + CapeNumberText(c.StepY, 5) + " km");
+  return {"Coll= " + orolith::FormatInteger(c.NumCol) + "    Row= " + orolith::FormatInteger(c.NumRow),
+          "Coord X: " + CapeNumberText(c.MinX, 9) + "  " + CapeNumberText(c.MaxX, 9) + " km",
+          "Coord Y: " + CapeNumberText(c.MinY, 9) + "  " + CapeNumberText(c.MaxY, 9) + " km",
+          "Coord Z: " + CapeNumberText(c.MinZ, 9) + "  " + CapeNumberText(c.MaxZ, 9) + " units",
+          "Step X= " + CapeNumberText(c.StepX, 5) + "   Step Y= " + CapeNumberText(c.StepY, 5) + " km"};
+}
+
+void TCaptionDlg::SetGridCaptionToDialog(const rcGridCape& GridCaption) {
+  const std::array<std::string, 5> lines = GridCaptionLines(GridCaption);
+  QLabel* const labels[5] = {lblSizeInfo, lblXInfo, lblYInfo, lblZInfo, lblStepInfo};
+  for (std::size_t i = 0; i < lines.size(); ++i) SetLabelText(labels[i], lines[i]);
 }
 
 void TCaptionDlg::FormKeyDown(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,11 @@
 class QFrame;
 class QKeyEvent;
 class QLabel;
+
+// The five lines the dialog shows for a header, top to bottom: node counts,
+// X, Y and Z ranges, node spacing. Apart from the widget so that front ends
+// without a window print the very same texts.
+std::array<std::string, 5> GridCaptionLines(const rcGridCape& GridCaption);
 
 class TCaptionDlg : public QDialog {
   Q_OBJECT

@@ -96,6 +96,11 @@ class GridFile {
   // offset j-K/2. Missing and blank nodes drop out of both sums; a weight
   // sum of zero raises the float division error and writes nothing.
   void GetFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);
+  // The value GetFiltering would write to node (nRow, nCol), from the heights
+  // as they are now, written nowhere: a host that filters a whole grid into
+  // another one reads every window from the unfiltered grid. Raises what
+  // GetFiltering raises.
+  float FilteredNodeValue(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);
   // Every node of the K x K block around (nRow, nCol) := the mean of its own
   // window, all computed from the heights before the call, then written.
   void MatrixFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);

@@ -50,11 +50,15 @@ orolith::Extended WindowMean(GridFile& grid, std::int32_t row, std::int32_t col,
 
 }  // namespace
 
-void GridFile::GetFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {
+float GridFile::FilteredNodeValue(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {
   const Kernel kernel(arFilter);
   // An empty kernel still divides (0 / 0), so it fails like any window
   // without contributing nodes.
-  SetNode(nRow, nCol, cc::ToSingle(WindowMean(*this, nRow, nCol, kernel)));
+  return cc::ToSingle(WindowMean(*this, nRow, nCol, kernel));
+}
+
+void GridFile::GetFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {
+  SetNode(nRow, nCol, FilteredNodeValue(nCol, nRow, arFilter));
 }
 
 void GridFile::MatrixFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {

@@ -1,0 +1,225 @@
+// orolith-convert against the window: the same tile, edges and steps give
+// the same file, byte for byte.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "ToolRunner.h"
+#include "app/DirectoryTree.h"
+#include "app/GridExport.h"
+#include "app/Main.h"
+#include "controls/cmSpinExt.h"
+#include "platform/NumberFormat.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace orolith {
+namespace {
+
+const std::string kTool = OROLITH_CONVERT_TOOL;
+const std::string kTile = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
+
+// Edges as the user types them (with "."), and the steps; an empty edge is
+// left as loading the tile sets it.
+struct Case {
+  std::string north, south, west, east;
+  int rowStep = 1, colStep = 1;
+};
+
+class ConvertTool : public ::testing::Test {
+ protected:
+  void TearDown() override { SetDecimalSeparator('.'); }
+
+  // The window with the tile loaded and the edges typed into its spin edits
+  // (the text replaced, then the value written back as leaving the field does).
+  void TypeEdges(const Case& c, char separator) {
+    SetDecimalSeparator(separator);
+    form.DOTree->SetDirectory(QString::fromStdString(kTile));
+    form.DOTreeDblClick();
+    const std::pair<TSpinExt*, std::string> edges[] = {
+        {form.seLat1, c.north}, {form.seLat2, c.south}, {form.seLon1, c.west}, {form.seLon2, c.east}};
+    for (const auto& [edit, text] : edges) {
+      if (text.empty()) continue;
+      std::string typed = text;
+      for (char& ch : typed)
+        if (ch == '.') ch = separator;
+      edit->setText(QString::fromStdString(typed));
+      edit->SetValue(edit->Value());
+    }
+  }
+
+  static std::vector<std::string> EdgeArguments(const Case& c) {
+    std::vector<std::string> args;
+    if (!c.north.empty()) args.insert(args.end(), {"--north", c.north});
+    if (!c.south.empty()) args.insert(args.end(), {"--south", c.south});
+    if (!c.west.empty()) args.insert(args.end(), {"--west", c.west});
+    if (!c.east.empty()) args.insert(args.end(), {"--east", c.east});
+    return args;
+  }
+
+  test::ScriptedDialogs dialogs;
+  test::TempDir tmp;
+  TForm1 form;
+};
+
+const Case kCases[] = {
+    {"", "", "", "", 1, 1},                            // the whole tile
+    {"50.1", "49.6", "5.9", "6.3", 2, 0},              // inside, every column
+    {"60", "30", "1", "7.5", 1, 3},                    // beyond the tile: held at its edges
+    {"49.987654321", "49.5012345", "5.80001", "6.1", 4, -1},  // rounded to floats; no column taken
+    {"5e1", "", "", "6.2e0", 3, 2},
+};
+
+TEST_F(ConvertTool, TextIsTheWindowsFileInEitherLocale) {
+  int n = 0;
+  for (const auto& [separator, locale] : {std::pair{'.', "C"}, std::pair{',', "de_DE.UTF-8"}}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE("case " + std::to_string(n) + " separator " + separator);
+      const std::string windowFile = tmp / ("window" + std::to_string(n) + ".txt");
+      const std::string toolFile = tmp / ("tool" + std::to_string(n) + ".txt");
+      ++n;
+      TypeEdges(c, separator);
+      form.SaveDialog1FileName = windowFile;
+      const std::size_t boxesBefore = dialogs.Boxes().size();
+      ASSERT_TRUE(form.ExportAscii(c.rowStep, c.colStep));
+      const std::vector<test::ShownBox> boxes = dialogs.Boxes();
+      ASSERT_EQ(boxes.size(), boxesBefore + 1);
+
+      std::vector<std::string> args = EdgeArguments(c);
+      args.insert(args.end(), {"--text", toolFile, "--row-step", std::to_string(c.rowStep), "--col-step",
+                               std::to_string(c.colStep), kTile});
+      const test::ToolRun run = test::RunTool(kTool, args, {{"LC_ALL", locale}});
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");  // no terminal: no progress
+      EXPECT_EQ(run.out, boxes.back().text + "\n");
+      const std::string written = test::ReadFile(toolFile);
+      EXPECT_TRUE(written == test::ReadFile(windowFile));  // (not printed: thousands of lines)
+      if (c.colStep >= 0) {
+        EXPECT_FALSE(written.empty());
+      }
+    }
+  }
+  // The locale did reach the text: the second pass wrote decimal commas.
+  EXPECT_NE(test::ReadFile(tmp / "tool5.txt").find("50,1791666666667,"), std::string::npos);
+}
+
+TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
+  for (const Case& c : {kCases[0], kCases[1], kCases[2], Case{"50", "49.99", "6", "6.01"}}) {
+    SCOPED_TRACE(c.north + " " + c.south + " " + c.west + " " + c.east);
+    TypeEdges(c, '.');
+    // What the window's grid conversion does with these spin values.
+    GridExportJob job = PlanGridExport(form.TileHeader, form.seLat1->Value(), form.seLat2->Value(),
+                                       form.seLon1->Value(), form.seLon2->Value());
+    GridFile grid;
+    grid.GridName = tmp / "window.grd";
+    TileSampleStore samples;
+    std::atomic<bool> stop{false};
+    ASSERT_EQ(RunGridExport(grid, job, TileFilePath(kTile), samples, nullptr, stop, [](const std::string& e) {
+                ADD_FAILURE() << e;
+              }),
+              GridExportOutcome::Written);
+
+    std::vector<std::string> args = EdgeArguments(c);
+    args.insert(args.end(), {"--grid", tmp / "tool.grd", kTile});
+    const test::ToolRun run = test::RunTool(kTool, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string bytes = test::ReadFile(tmp / "tool.grd");
+    EXPECT_TRUE(bytes == test::ReadFile(tmp / "window.grd"));
+    // The header as written: counts at bytes 4 and 6, MinZ and MaxZ at 40 and 48.
+    ASSERT_GE(bytes.size(), 56u);
+    auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
+    auto f64 = [&](std::size_t at) {
+      double v;
+      std::memcpy(&v, bytes.data() + at, 8);
+      return v;
+    };
+    EXPECT_EQ(run.out, FormatInteger(u16(4)) + " columns x " + FormatInteger(u16(6)) + " rows, heights " +
+                           FormatGeneral(f64(40)) + " to " + FormatGeneral(f64(48)) + "\n");
+  }
+}
+
+TEST_F(ConvertTool, ProgressOnlyOnATerminalAndNotWhenQuiet) {
+  const test::ToolRun shown = test::RunToolOnTerminal(kTool, {"--text", tmp / "a.txt", kTile});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.err.find("100%"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("[#"), std::string::npos);
+  EXPECT_EQ(shown.out, "1154 records\n");
+
+  const test::ToolRun quiet = test::RunToolOnTerminal(kTool, {"--quiet", "--grid", tmp / "a.grd", kTile});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_NE(quiet.out.find(" rows, heights "), std::string::npos);
+}
+
+TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {kTile},                                                   // no output
+      {"--text", "a", "--grid", "b", kTile},                     // both outputs
+      {"--text", "a"},                                           // no tile
+      {"--text", "a", kTile, kTile},                             // two tiles
+      {"--text", "a", "--north", "fifty", kTile},                // not a number
+      {"--text", "a", "--north", "50,1", kTile},                 // "." only
+      {"--text", "a", "--row-step", "1.5", kTile},               // not an integer
+      {"--grid", "a", "--col-step", "2", kTile},                 // steps are for text
+      {"--text", "a", "--bogus", kTile},
+      {"--text"},                                                // no value
+  };
+  for (const auto& args : lines) {
+    const test::ToolRun run = test::RunTool(kTool, args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_EQ(run.err.rfind("orolith-convert: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\nUsage: orolith-convert "), std::string::npos);
+    EXPECT_EQ(run.out, "");
+  }
+  const test::ToolRun step = test::RunTool(kTool, {"--text", "a", "--row-step", "x", kTile});
+  EXPECT_EQ(step.err.substr(0, step.err.find('\n')), "orolith-convert: --row-step: \"x\" is not a valid integer value");
+
+  const test::ToolRun help = test::RunTool(kTool, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: orolith-convert ", 0), 0u);
+  const test::ToolRun version = test::RunTool(kTool, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("orolith-convert ", 0), 0u);
+}
+
+TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
+  // A tile whose header is there but whose samples are not.
+  std::filesystem::create_directory(tmp / "T");
+  std::filesystem::copy_file(kTile + "/LUX30.hdr", tmp / "T/T.hdr");
+  const std::string output = tmp / "keep.txt";
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {{"--text", output, "--row-step", "0", kTile}, "The row step must not be 0"},
+      {{"--text", output, tmp / "T"}, "Can not open file"},
+      {{"--grid", output, tmp / "T"}, "Can not open file"},
+      {{"--text", output, tmp / "none"},
+       "Can not open " + tmp / "none/none.hdr" + ": No such file or directory"},
+      // North edge south of the tile: the window's selection is inverted.
+      {{"--grid", output, "--north", "45", kTile}, "Range check error"},
+      // North edge on the tile's southern edge: the window starts past the last row.
+      {{"--grid", output, "--north", "49.4375", "--south", "49.4375", kTile},
+       "The selected window lies beyond the tile: it holds no sample"},
+  };
+  for (const Refusal& r : refusals) {
+    test::WriteFile(output, "earlier contents");
+    const test::ToolRun run = test::RunTool(kTool, r.args);
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(r.args);
+    EXPECT_EQ(run.err, "orolith-convert: " + r.message + "\n");
+    EXPECT_EQ(run.out, "");
+    // Except where the window's grid conversion has created the grid before
+    // it finds the samples missing (the grid then keeps its blank nodes).
+    if (!(r.args[0] == "--grid" && r.message == "Can not open file")) {
+      EXPECT_TRUE(test::ReadFile(output) == "earlier contents");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orolith

@@ -1,0 +1,114 @@
+#include "tools/ToolSupport.h"
+
+#include <unistd.h>
+
+#include <QLocale>
+#include <cstdio>
+
+#include "platform/NumberFormat.h"
+#include "platform/TextReader.h"
+
+namespace orolith::tools {
+
+bool CommonFlag(const std::string& word, ToolFlags& flags) {
+  bool* flag = word == "--help" ? &flags.help : word == "--version" ? &flags.version : word == "--quiet" ? &flags.quiet : nullptr;
+  if (flag) *flag = true;
+  return flag != nullptr;
+}
+
+int ToolMain(const char* program, const char* usage, int argc, char** argv,
+             const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
+             const std::function<int()>& run) {
+  ToolFlags flags;
+  try {
+    flags = parse(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
+    return kExitUsage;
+  }
+  if (flags.help) {
+    std::fputs(usage, stdout);
+    return kExitOk;
+  }
+  if (flags.version) {
+    std::puts(VersionText(program).c_str());
+    return kExitOk;
+  }
+  // Numbers are written with the user's separator, read once here.
+  SetDecimalSeparator(LocaleDecimalSeparator());
+  ToolDialogs dialogs(program);
+  SetDialogs(&dialogs);
+  int status = kExitError;
+  try {
+    status = run();
+  } catch (const std::exception& e) {
+    dialogs.ErrorBox(e.what());
+  }
+  // A failure shown on the way (releasing the samples, updating a grid)
+  // fails the run even when the file was written.
+  if (status == kExitOk && dialogs.Errors() > 0) status = kExitError;
+  SetDialogs(nullptr);
+  return status;
+}
+
+char LocaleDecimalSeparator() {
+  // The same rule as the program's start: a separator that is not one plain
+  // character cannot be written into the 8-bit text files, so "." is used.
+  const QString point = QLocale::system().decimalPoint();
+  return point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '.';
+}
+
+std::string VersionText(const std::string& program) { return program + " " + OROLITH_VERSION; }
+
+void ToolDialogs::ErrorBox(const std::string& text) {
+  ++errors_;
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), text.c_str());
+}
+
+void ToolDialogs::WarningBox(const std::string& text) { ErrorBox(text); }
+
+TerminalProgressBar::~TerminalProgressBar() { Wipe(); }
+
+void TerminalProgressBar::Changed() {
+  if (!Visible()) {
+    Wipe();
+    return;
+  }
+  const long long span = static_cast<long long>(Max()) - Min();
+  const int percent = span <= 0 ? 100 : static_cast<int>((Position() - Min()) * 100LL / span);
+  // Redrawn only when the figure changes: a row-by-row position would
+  // otherwise write to the terminal thousands of times.
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;
+  constexpr int kWidth = 40;
+  const int filled = percent * kWidth / 100;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.append(static_cast<std::size_t>(kWidth - filled), '-');
+  std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
+  std::fflush(stderr);
+}
+
+void TerminalProgressBar::Wipe() {
+  if (shownPercent_ < 0) return;
+  shownPercent_ = -1;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+}
+
+bool ProgressWanted(bool quiet) { return !quiet && ::isatty(STDERR_FILENO) == 1; }
+
+double RealArgument(std::string_view word, const std::string& what) {
+  double value = 0;
+  if (word.empty() || !ParseRealDot(word, value)) throw UsageError(what + ": \"" + std::string(word) + "\" is not a number");
+  return value;
+}
+
+std::int32_t IntegerArgument(std::string_view word, const std::string& what) {
+  std::int32_t value = 0;
+  // The window's text for a step that is not an integer.
+  if (word.empty() || !ParseInteger32(word, value))
+    throw UsageError(what + ": \"" + std::string(word) + "\" is not a valid integer value");
+  return value;
+}
+
+}  // namespace orolith::tools
