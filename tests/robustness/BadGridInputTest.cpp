@@ -2,6 +2,7 @@
 // engine in stream and in mapped mode. Each row says what every step must
 // answer (the same in both modes) and proves that reading never changes the
 // file and never reads outside it (the sanitizer build watches the latter).
+// orolith-grid's xyz command on the same file says what the engine says.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "platform/NumberFormat.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "tools/ToolRunner.h"
 
 namespace orolith {
 namespace {
@@ -53,25 +55,28 @@ struct BadGrid {
   int nodesWithValue;      // Node true over the grid and its border (small grids)
   std::string farCorner;   // Node(NumRow, NumCol): "value", "missing" or the error
   std::string xyz;         // the XYZ export: its lines, or its error
+  // orolith-grid xyz: the message it ends with (exit status 1), "<path>"
+  // standing for the grid's path; empty: it writes the export's lines.
+  std::string tool;
 };
 
 const std::vector<BadGrid>& BadGrids() {
   static const std::vector<BadGrid> rows = {
-      {"FewerThan56Bytes", [] { return GoodGrid().substr(0, 14); }, true, "", 0, "missing", ""},
-      {"OnlyTheId", [] { return std::string("DSBB"); }, true, "", 0, "missing", ""},
+      {"FewerThan56Bytes", [] { return GoodGrid().substr(0, 14); }, true, "", 0, "missing", "", ""},
+      {"OnlyTheId", [] { return std::string("DSBB"); }, true, "", 0, "missing", "", ""},
       {"WrongId", [] { return GridBytes("DSRB", 2, 2, 0, 1, 0, 1, {1, 2, 3, 4}); }, false, "", 4, "value",
-       "0.000,0.000,1.000\r\n0.000,1.000,3.000\r\n1.000,0.000,2.000\r\n1.000,1.000,4.000\r\n"},
-      {"NoColumns", [] { return GridBytes("DSBB", 0, 3, 0, 1, 0, 1, {}); }, true, "", 0, "missing", ""},
+       "0.000,0.000,1.000\r\n0.000,1.000,3.000\r\n1.000,0.000,2.000\r\n1.000,1.000,4.000\r\n", "Grid <path> is not GS Surfer 6 binar"},
+      {"NoColumns", [] { return GridBytes("DSBB", 0, 3, 0, 1, 0, 1, {}); }, true, "", 0, "missing", "", ""},
       {"OneColumn", [] { return GridBytes("DSBB", 1, 3, 0, 1, 0, 1, {1, 2, 3}); }, true,
-       "Floating point division by zero", 3, "value", "Floating point division by zero"},
+       "Floating point division by zero", 3, "value", "Floating point division by zero", "Floating point division by zero"},
       {"OneColumnOnOneLine", [] { return GridBytes("DSBB", 1, 3, 5, 5, 0, 1, {1, 2, 3}); }, true,
-       "Invalid floating point operation", 3, "value", "Invalid floating point operation"},
+       "Invalid floating point operation", 3, "value", "Invalid floating point operation", "Invalid floating point operation"},
       {"Claims65535By65535Nodes", [] { return GridBytes("DSBB", 65535, 65535, 0, 1, 0, 1, {1, 2}); }, true, "",
-       -1, "Integer overflow", "Integer overflow"},
+       -1, "Integer overflow", "Integer overflow", "Integer overflow"},
       {"NaNBounds", [] { return GridBytes("DSBB", 2, 2, kNaN, 1, 0, kNaN, {1, 2, 3, 4}); }, true,
-       "Invalid floating point operation", 4, "value", "Invalid floating point operation"},
+       "Invalid floating point operation", 4, "value", "Invalid floating point operation", "Invalid floating point operation"},
       {"TruncatedInTheNodes", [] { return GridBytes("DSBB", 3, 3, 0, 2, 0, 2, {1, 2, 3, 4, 5}).substr(0, 56 + 18); },
-       true, "", 4, "missing", "0.000,0.000,1.000\r\n0.000,1.000,4.000\r\n1.000,0.000,2.000\r\n2.000,0.000,3.000\r\n"},
+       true, "", 4, "missing", "0.000,0.000,1.000\r\n0.000,1.000,4.000\r\n1.000,0.000,2.000\r\n2.000,0.000,3.000\r\n", ""},
   };
   return rows;
 }
@@ -135,6 +140,21 @@ TEST_P(BadGridFile, AnswersAsDocumentedAndIsNotChanged) {
 
   EXPECT_EQ(test::ReadFile(path), bytes);
   EXPECT_TRUE(dialogs.Boxes().empty());
+
+  const std::string toolText = tmp / "tool.txt";
+  std::vector<std::string> args = {"xyz", path, toolText};
+  if (mapped) args.push_back("--mapped");
+  const test::ToolRun run = test::RunTool(OROLITH_GRID_TOOL, args);
+  if (row.tool.empty()) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadFile(toolText), xyz);
+  } else {
+    EXPECT_EQ(run.status, 1);
+    std::string message = row.tool;
+    if (const auto at = message.find("<path>"); at != std::string::npos) message.replace(at, 6, path);
+    EXPECT_EQ(run.err, "orolith-grid: " + message + "\n");
+  }
+  EXPECT_EQ(test::ReadFile(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadGridFile, ::testing::Combine(::testing::ValuesIn(BadGrids()), ::testing::Bool()),

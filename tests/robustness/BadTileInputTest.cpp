@@ -2,7 +2,8 @@
 // driven through the main window as the user meets them. Each row says what
 // the user must be told and proves that nothing was lost: the tile's files
 // are unchanged, nothing is created beside them, and an existing text output
-// keeps its content when a conversion is refused.
+// keeps its content when a conversion is refused. The same inputs given to
+// orolith-convert end with the message on standard error and exit status 1.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/DirectoryTree.h"
@@ -27,6 +29,7 @@
 #include "platform/NumberFormat.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "tools/ToolRunner.h"
 
 namespace orolith {
 namespace {
@@ -34,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSampleDir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
+
+const std::string kTool = OROLITH_CONVERT_TOOL;
 
 std::string SampleHeader() { return test::ReadFile(kSampleDir + "/LUX30.hdr"); }
 
@@ -107,8 +112,10 @@ struct BadHeader {
   const char* name;
   std::function<std::string()> text;
   // What the header scan says (after the file's name); empty: the scan takes
-  // the numbers and the load fails later, in the spin edits' arithmetic.
+  // the numbers and the load fails later, in the spin edits' arithmetic,
+  // where the tool reports loadMessage.
   std::string scanMessage;
+  std::string loadMessage = "";
 };
 
 const std::vector<BadHeader>& BadHeaders() {
@@ -133,7 +140,7 @@ const std::vector<BadHeader>& BadHeaders() {
       {"NegativeCols", [] { return HeaderWith("NCOLS", "NCOLS -95"); }, ": NCOLS -95 is not positive"},
       {"ZeroStep", [] { return HeaderWith("XDIM", "XDIM 0"); }, ": XDIM is 0"},
       {"EndsAfterLastKeyWord", [] { return HeaderWith("YDIM", "YDIM"); }, ": YDIM is 0"},
-      {"HugeStep", [] { return HeaderWith("YDIM", "YDIM 1e300"); }, ""},
+      {"HugeStep", [] { return HeaderWith("YDIM", "YDIM 1e300"); }, "", "Floating point overflow"},
       {"StepBeyondDouble", [] { return HeaderWith("XDIM", "XDIM 1e999"); }, ": \"1e999\" is not a number"},
       {"NaNStep", [] { return HeaderWith("YDIM", "YDIM nan"); }, ": \"nan\" is not a number"},
       {"InfiniteStep", [] { return HeaderWith("XDIM", "XDIM inf"); }, ": \"inf\" is not a number"},
@@ -180,6 +187,17 @@ TEST_P(BadHeaderWindow, IsRefusedAndTheTileLeftAlone) {
   // A good tile loads again afterwards.
   DoubleClick(kSampleDir);
   EXPECT_TRUE(TileShown());
+
+  const std::string out = tmp / "out.txt";
+  test::WriteFile(out, "an earlier output\r\n");
+  for (const char* option : {"--text", "--grid"}) {
+    const test::ToolRun run = test::RunTool(kTool, {option, out, dir});
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_EQ(run.err, "orolith-convert: " + (row.scanMessage.empty() ? row.loadMessage : path + row.scanMessage) + "\n")
+        << option;
+  }
+  EXPECT_EQ(test::ReadFile(out), "an earlier output\r\n");
+  EXPECT_EQ(test::ReadFile(path), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadHeaderWindow, ::testing::ValuesIn(BadHeaders()),
@@ -198,6 +216,9 @@ struct BadSamples {
   // text that ends in "..." is matched up to those dots.
   std::string textMessage;
   std::string gridMessage;
+  // What orolith-convert says for both when it differs from the window (it
+  // reads the header from the directory it is given).
+  std::string toolMessage = "";
 };
 
 std::optional<std::string> SampleBytes() { return test::ReadFile(kSampleDir + "/LUX30.dem"); }
@@ -215,15 +236,16 @@ const std::vector<BadSamples>& BadSampleRows() {
        "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes"},
       {"MissingSampleFile", [] { return std::optional<std::string>(); }, Place::Tile, "Can not open file",
        "Can not open file"},
-      {"MissingTileDirectory", SampleBytes, Place::MissingTileDirectory, "Can not open file", "Can not open file"},
+      {"MissingTileDirectory", SampleBytes, Place::MissingTileDirectory, "Can not open file", "Can not open file",
+       "Can not open <gone>/GONE.hdr: No such file or directory"},
       {"OutputInADirectoryThatCannotBeWritten", SampleBytes, Place::OutputUnderAFile,
        "Can not create <out>: Not a directory", "Error Grid Initialization"},
   };
   return rows;
 }
 
-std::string Expand(std::string text, const std::string& dem, const std::string& out) {
-  for (auto [key, value] : {std::pair<std::string, std::string>{"<dem>", dem}, {"<out>", out}})
+std::string Expand(std::string text, const std::string& dem, const std::string& out, const std::string& gone = "") {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"<dem>", dem}, {"<out>", out}, {"<gone>", gone}})
     if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
   return text;
 }
@@ -272,6 +294,20 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   EXPECT_EQ(errors[1], Expand(row.gridMessage, dem, gridOut));
   EXPECT_TRUE(Unlocked());
   EXPECT_EQ(dialogs.Beeps(), 0);
+
+  // The tool, on the directory the tree shows, with the same outputs; the
+  // text output is checked below, the grid output read back before the
+  // tool runs (it is then replaced the same way).
+  const std::string gridAfterWindow = test::ReadFile(gridOut);
+  for (const auto& [option, out, message] :
+       {std::tuple<std::string, std::string, std::string>{"--text", textOut, row.textMessage},
+        {"--grid", gridOut, row.gridMessage}}) {
+    const test::ToolRun run = test::RunTool(kTool, {option, out, tileDir});
+    EXPECT_EQ(run.status, 1) << option;
+    const std::string expected = row.toolMessage.empty() ? message : row.toolMessage;
+    EXPECT_EQ(run.err, "orolith-convert: " + Expand(expected, dem, out, tileDir) + "\n") << option;
+  }
+  EXPECT_EQ(test::ReadFile(gridOut), gridAfterWindow);
 
   // Nothing lost.
   EXPECT_EQ(test::ReadFile(dir + "/TILE.hdr"), SampleHeader());
