@@ -98,9 +98,11 @@ class GridFile {
   void GetFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);
   // The value GetFiltering would write to node (nRow, nCol), from the heights
   // as they are now, written nowhere: a host that filters a whole grid into
-  // another one reads every window from the unfiltered grid. Raises what
-  // GetFiltering raises.
-  float FilteredNodeValue(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);
+  // another one reads every window from the unfiltered grid. False, value
+  // untouched, when no node of the window holds a value (there is nothing to
+  // average; GetFiltering raises there); otherwise raises what GetFiltering
+  // raises.
+  bool FilteredNodeValue(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter, float& value);
   // Every node of the K x K block around (nRow, nCol) := the mean of its own
   // window, all computed from the heights before the call, then written.
   void MatrixFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter);

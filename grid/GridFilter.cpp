@@ -26,14 +26,18 @@ struct Kernel {
   }
 };
 
-// Weighted mean over the window around (row, col), left unrounded. Nodes
-// that Node() does not answer (outside the grid or blank) are left out of
-// both sums, which renormalises the kernel at borders and around blanks. The
-// division is deliberately unguarded: a window whose weights sum to zero is a
-// caller's error and surfaces as the float division error.
-orolith::Extended WindowMean(GridFile& grid, std::int32_t row, std::int32_t col, const Kernel& kernel) {
+// The two sums of a window's weighted mean, and how many nodes went into
+// them. Nodes that Node() does not answer (outside the grid or blank) are
+// left out of both sums, which renormalises the kernel at borders and around
+// blanks.
+struct WindowSums {
   double SumW = 0;
   double SumWZ = 0;
+  std::int32_t Contributing = 0;
+};
+
+WindowSums SumWindow(GridFile& grid, std::int32_t row, std::int32_t col, const Kernel& kernel) {
+  WindowSums s;
   for (std::int32_t i = 0; i < kernel.K; ++i) {
     const std::int32_t nodeCol = cc::Sub(cc::Add(col, i), kernel.Half);
     for (std::int32_t j = 0; j < kernel.K; ++j) {
@@ -41,24 +45,37 @@ orolith::Extended WindowMean(GridFile& grid, std::int32_t row, std::int32_t col,
       double z;
       if (!grid.Node(nodeRow, nodeCol, z)) continue;
       const double w = kernel.Weight(i, j);
-      SumW = cc::ToDouble(cc::FAdd(SumW, w));
-      SumWZ = cc::ToDouble(cc::FAdd(cc::FMul(z, w), SumWZ));
+      s.SumW = cc::ToDouble(cc::FAdd(s.SumW, w));
+      s.SumWZ = cc::ToDouble(cc::FAdd(cc::FMul(z, w), s.SumWZ));
+      ++s.Contributing;
     }
   }
-  return cc::FDiv(SumWZ, SumW);
+  return s;
+}
+
+// Weighted mean over the window around (row, col), left unrounded. The
+// division is deliberately unguarded: a window whose weights sum to zero is a
+// caller's error and surfaces as the float division error.
+orolith::Extended WindowMean(GridFile& grid, std::int32_t row, std::int32_t col, const Kernel& kernel) {
+  const WindowSums s = SumWindow(grid, row, col, kernel);
+  return cc::FDiv(s.SumWZ, s.SumW);
 }
 
 }  // namespace
 
-float GridFile::FilteredNodeValue(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {
-  const Kernel kernel(arFilter);
-  // An empty kernel still divides (0 / 0), so it fails like any window
-  // without contributing nodes.
-  return cc::ToSingle(WindowMean(*this, nRow, nCol, kernel));
+bool GridFile::FilteredNodeValue(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter,
+                                 float& value) {
+  const WindowSums s = SumWindow(*this, nRow, nCol, Kernel(arFilter));
+  if (s.Contributing == 0) return false;
+  value = cc::ToSingle(cc::FDiv(s.SumWZ, s.SumW));
+  return true;
 }
 
 void GridFile::GetFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {
-  SetNode(nRow, nCol, FilteredNodeValue(nCol, nRow, arFilter));
+  const Kernel kernel(arFilter);
+  // An empty kernel still divides (0 / 0), so it fails like any window
+  // without contributing nodes.
+  SetNode(nRow, nCol, cc::ToSingle(WindowMean(*this, nRow, nCol, kernel)));
 }
 
 void GridFile::MatrixFiltering(std::int32_t nCol, std::int32_t nRow, std::span<const double> arFilter) {

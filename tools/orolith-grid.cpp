@@ -183,6 +183,7 @@ int NormalAt(TGSGrid& grid, const XYData& p) {
 
 // Every node of a new grid is the component's filtered value of its window
 // in the source grid, which is only read: no window sees a filtered height.
+// A node whose window holds no height at all is left blank.
 // The new grid is written beside OUT and takes its place when complete, so a
 // failed run leaves OUT as it was (and GRID itself may be OUT).
 int Filter(TGSGrid& source, const Options& o, ProgressBar* progress) {
@@ -217,7 +218,11 @@ int Filter(TGSGrid& source, const Options& o, ProgressBar* progress) {
   }
   std::vector<float> row(static_cast<std::size_t>(numCol));
   for (std::int32_t r = 1; r <= numRow; ++r) {
-    for (std::int32_t c = 1; c <= numCol; ++c) row[c - 1] = source.FilteredNodeValue(c, r, o.kernel);
+    for (std::int32_t c = 1; c <= numCol; ++c) {
+      // A window without any height has nothing to average: the node stays blank.
+      row[c - 1] = GridBlankStored;
+      source.FilteredNodeValue(c, r, o.kernel, row[c - 1]);
+    }
     target.SetNodeRow(r, row.data());
     if (progress) progress->SetPosition(r);
   }

@@ -110,32 +110,51 @@ TEST_F(GridTool, SampleAndNormalGiveTheComponentsNumbers) {
 }
 
 TEST_F(GridTool, FilterFiltersEveryNodeFromTheUnfilteredHeights) {
-  const std::vector<double> kernel = {1, 2, 1, 2, 4, 2, 1, 2, 1.5};
-  for (const char* mode : {"--quiet", "--mapped"}) {
-    SCOPED_TRACE(mode);
+  struct Filtering {
+    std::string kernelText;
+    std::vector<double> kernel;
+    const char* mode;
+  };
+  // The 1 x 1 kernel finds no height around the blank node: it stays blank.
+  const Filtering filterings[] = {{"1,2,1,2,4,2,1,2,1.5", {1, 2, 1, 2, 4, 2, 1, 2, 1.5}, "--quiet"},
+                                  {"1,2,1,2,4,2,1,2,1.5", {1, 2, 1, 2, 4, 2, 1, 2, 1.5}, "--mapped"},
+                                  {"2", {2}, "--quiet"}};
+  for (const Filtering& f : filterings) {
+    SCOPED_TRACE(f.kernelText + " " + f.mode);
     const std::string out = tmp / "filtered.grd";
-    const test::ToolRun run = test::RunTool(kTool, {"filter", gridPath, out, "--kernel", "1,2,1,2,4,2,1,2,1.5", mode});
+    const test::ToolRun run = test::RunTool(kTool, {"filter", gridPath, out, "--kernel", f.kernelText, f.mode});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
     auto filtered = Open(out);
     ASSERT_TRUE(filtered->IsEqualCapes(Open(gridPath)->Cape));
     double low = 1e38, high = -1e38;
+    int blanks = 0;
     for (int row = 1; row <= 4; ++row) {
       for (int col = 1; col <= 5; ++col) {
         // The component filtering this one node of an untouched copy.
         const std::string copy = tmp / "copy.grd";
         std::filesystem::copy_file(gridPath, copy, std::filesystem::copy_options::overwrite_existing);
         auto single = Open(copy);
-        single->GetFiltering(col, row, kernel);
-        double expected, got;
+        double got;
+        const bool gotValue = filtered->Node(row, col, got);
+        try {
+          single->GetFiltering(col, row, f.kernel);
+        } catch (const InvalidOpError&) {
+          // 0 / 0: no node of the window holds a height.
+          EXPECT_FALSE(gotValue) << row << "," << col;
+          ++blanks;
+          continue;
+        }
+        double expected;
         ASSERT_TRUE(single->Node(row, col, expected));
-        ASSERT_TRUE(filtered->Node(row, col, got));
+        ASSERT_TRUE(gotValue) << row << "," << col;
         EXPECT_EQ(FloatBits(static_cast<float>(got)), FloatBits(static_cast<float>(expected)))
             << row << "," << col;
         low = std::min(low, got);
         high = std::max(high, got);
       }
     }
+    EXPECT_EQ(blanks, f.kernel.size() == 1 ? 1 : 0);
     // The height range is the new grid's own.
     EXPECT_EQ(+filtered->Cape.MinZ, low);
     EXPECT_EQ(+filtered->Cape.MaxZ, high);
