@@ -105,7 +105,9 @@ TEST_F(ConvertTool, TextIsTheWindowsFileInEitherLocale) {
 }
 
 TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
-  for (const Case& c : {kCases[0], kCases[1], kCases[2], Case{"50", "49.99", "6", "6.01"}}) {
+  // The last two: a grid of 2 x 2 nodes, and one a single column wide (whose
+  // node spacing cannot be derived from its header).
+  for (const Case& c : {kCases[0], kCases[1], kCases[2], Case{"50", "49.99", "6", "6.01"}, Case{"", "", "6", "6.008"}}) {
     SCOPED_TRACE(c.north + " " + c.south + " " + c.west + " " + c.east);
     TypeEdges(c, '.');
     // What the window's grid conversion does with these spin values.
