@@ -123,33 +123,41 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const 
     // without any value keeps the starting values 1e38 and -1e38.
     std::int32_t low = INT16_MAX + 1, high = INT16_MIN - 1;
     const std::int16_t noData = h.BrackCode;
-    // A no-data sample leaves its node as GSGridInit wrote it: blank. Each
-    // grid row goes out in one write, the bytes node by node as SetNode's.
-    constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(GridBlankStored);
-    std::vector<float> row(static_cast<std::size_t>(numCol));
-    for (std::int32_t i = 0; i < numRow; ++i) {
-      if (stop.load(std::memory_order_relaxed)) {
-        closeAll();
-        std::remove(grid.GridName.c_str());
-        return GridExportOutcome::Stopped;
+    // A no-data sample leaves its node as GSGridInit wrote it: blank. The
+    // rows go out in chunks of about a megabyte, in the file's order (grid
+    // rows run south to north), the bytes node by node as SetNode's.
+    constexpr float kBlank = GridBlankStored;
+    constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(kBlank);
+    const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
+    std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
+    for (std::int32_t i = 0; i < numRow;) {
+      const std::int32_t rows = std::min(chunkRows, numRow - i);
+      for (std::int32_t t = 0; t < rows; ++t, ++i) {
+        if (stop.load(std::memory_order_relaxed)) {
+          closeAll();
+          std::remove(grid.GridName.c_str());
+          return GridExportOutcome::Stopped;
+        }
+        const std::int32_t r = w.FirstRow + i;
+        // The window lies inside the tile and the file holds the whole tile
+        // (both checked above), so the row's samples are read in place.
+        const std::uint8_t* in = samples.Data() + 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+        float* out = chunk.data() + static_cast<std::size_t>(rows - 1 - t) * static_cast<std::size_t>(numCol);
+        // Written with masks instead of branches so that it vectorises.
+        for (std::int32_t j = 0; j < numCol; ++j) {
+          const std::int32_t s = static_cast<std::int16_t>((in[2 * j] << 8) | in[2 * j + 1]);
+          const std::uint32_t keep = 0u - static_cast<std::uint32_t>(s != noData);  // all ones for a value
+          const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
+          out[j] = std::bit_cast<float>((bits & keep) | (kBlankBits & ~keep));
+          low = std::min(low, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
+                                                        (static_cast<std::uint32_t>(INT16_MAX + 1) & ~keep)));
+          high = std::max(high, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
+                                                          (static_cast<std::uint32_t>(INT16_MIN - 1) & ~keep)));
+        }
+        if (progress) progress->SetPosition(i + 1);
       }
-      const std::int32_t r = w.FirstRow + i;
-      // The window lies inside the tile and the file holds the whole tile
-      // (both checked above), so the row's samples are read in place.
-      const std::uint8_t* in = samples.Data() + 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
-      // Written with masks instead of branches so that it vectorises.
-      for (std::int32_t j = 0; j < numCol; ++j) {
-        const std::int32_t s = static_cast<std::int16_t>((in[2 * j] << 8) | in[2 * j + 1]);
-        const std::uint32_t keep = 0u - static_cast<std::uint32_t>(s != noData);  // all ones for a value
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
-        row[j] = std::bit_cast<float>((bits & keep) | (kBlankBits & ~keep));
-        low = std::min(low, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
-                                                      (static_cast<std::uint32_t>(INT16_MAX + 1) & ~keep)));
-        high = std::max(high, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
-                                                        (static_cast<std::uint32_t>(INT16_MIN - 1) & ~keep)));
-      }
-      grid.SetNodeRow(numRow - i, row.data());
-      if (progress) progress->SetPosition(i + 1);
+      // Tile rows i - rows .. i - 1 are grid rows numRow - i + 1 .. numRow - i + rows.
+      grid.SetNodeRows(numRow - i + 1, rows, chunk.data());
     }
     const double min = low > INT16_MAX ? 1e38 : low;
     const double max = high < INT16_MIN ? -1e38 : high;

@@ -77,6 +77,9 @@ class GridFile {
   // Stores nodes (Row, 1) .. (Row, NumCol) from data, the same bytes as that
   // many SetNode calls, in one write; a row outside the grid is ignored.
   void SetNodeRow(std::int32_t Row, const float* data);
+  // Stores Count whole rows from FirstRow up, row after row as in the file,
+  // in one write; rows outside the grid are left out.
+  void SetNodeRows(std::int32_t FirstRow, std::int32_t Count, const float* data);
   bool NodeXY(double X, double Y, double& Z);
   bool SetNodeXY(double X, double Y, float Data);
   bool XYToRowCol(double X, double Y, std::int32_t& Row, std::int32_t& Col);
@@ -168,7 +171,7 @@ class GridFile {
 
  private:
   bool MapGridFile();
-  std::vector<unsigned char> rowBytes_;  // SetNodeRow's encoding buffer
+  std::vector<unsigned char> rowBytes_;  // SetNodeRows' encoding buffer
   void UnmapGridFile();
   bool InitFile(float nodeValue);
 };

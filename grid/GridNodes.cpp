@@ -35,16 +35,28 @@ void GridFile::SetNode(std::int32_t Row, std::int32_t Col, float Data) {
   WriteBytes(NodePosition(Row, Col), bytes, sizeof bytes);
 }
 
-void GridFile::SetNodeRow(std::int32_t Row, const float* data) {
-  if (Row > Cape.NumRow || Row < 1 || Cape.NumCol == 0) return;
-  const std::size_t size = std::size_t{Cape.NumCol} * gridfile::NodeSize;
+void GridFile::SetNodeRow(std::int32_t Row, const float* data) { SetNodeRows(Row, 1, data); }
+
+void GridFile::SetNodeRows(std::int32_t FirstRow, std::int32_t Count, const float* data) {
+  if (Cape.NumCol == 0 || Count <= 0) return;
+  // Keep only the rows inside the grid.
+  std::int64_t first = FirstRow, last = std::int64_t{FirstRow} + Count - 1;
+  if (first < 1) {
+    data += (1 - first) * Cape.NumCol;
+    first = 1;
+  }
+  if (last > Cape.NumRow) last = Cape.NumRow;
+  if (first > last) return;
+  const std::size_t nodes = static_cast<std::size_t>(last - first + 1) * Cape.NumCol;
+  const std::size_t size = nodes * gridfile::NodeSize;
+  const std::int32_t position = NodePosition(static_cast<std::int32_t>(first), 1);
   if constexpr (std::endian::native == std::endian::little && sizeof(float) == gridfile::NodeSize) {
     // The host's floats already are the file's bytes.
-    WriteBytes(NodePosition(Row, 1), data, size);
+    WriteBytes(position, data, size);
   } else {
     rowBytes_.resize(size);
-    for (std::size_t i = 0; i < Cape.NumCol; ++i) gridfile::PutF32(rowBytes_.data() + i * gridfile::NodeSize, data[i]);
-    WriteBytes(NodePosition(Row, 1), rowBytes_.data(), size);
+    for (std::size_t i = 0; i < nodes; ++i) gridfile::PutF32(rowBytes_.data() + i * gridfile::NodeSize, data[i]);
+    WriteBytes(position, rowBytes_.data(), size);
   }
 }
 

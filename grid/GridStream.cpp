@@ -116,6 +116,26 @@ std::size_t GridFileStream::ReadAt(std::int64_t position, void* data, std::size_
 void GridFileStream::WriteAt(std::int64_t position, const void* data, std::size_t size) {
   if (fd_ < 0) throw FileError("File " + path_ + " is closed");
   const auto* in = static_cast<const unsigned char*>(data);
+  if (size >= BlockSize) {
+    // A run of a block or more gains nothing from the buffer: pending bytes
+    // go out first, a block the run overlaps is dropped, the run is written
+    // as it stands.
+    Flush();
+    const std::int64_t end = position + static_cast<std::int64_t>(size);
+    if (blockStart_ >= 0 && blockStart_ < end && position < blockStart_ + static_cast<std::int64_t>(BlockSize)) {
+      blockStart_ = -1;
+      loaded_ = false;
+      validLength_ = 0;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) RaiseWriteError(n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
+    }
+    return;
+  }
   std::size_t done = 0;
   while (done < size) {
     std::int64_t at = position + static_cast<std::int64_t>(done);

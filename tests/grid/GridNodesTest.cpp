@@ -63,6 +63,32 @@ TEST_P(OpenGrid, SetNodeOutsideTheGridChangesNothing) {
   EXPECT_EQ(ReadFile(grid.GridName), before);
 }
 
+// Whole rows go out as the same bytes as node by node; rows beyond the grid
+// are left out.
+TEST_P(OpenGrid, SetNodeRowsWritesWhatSetNodeWould) {
+  TempDir other;
+  GridFile byNode;
+  byNode.GridName = other / "m.grd";
+  WriteFile(byNode.GridName, ReadFile(grid.GridName));
+  byNode.SetMapped(GetParam());
+  ASSERT_TRUE(byNode.OpenGSGrid());
+  byNode.GetGridCape();
+  // Rows 0 .. 4, of which 1 .. 3 exist; then row 2 once more on its own.
+  std::vector<float> rows(5 * 4);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<float>(100 + i);
+  grid.SetNodeRows(0, 5, rows.data());
+  for (int row = 1; row <= 3; ++row)
+    for (int col = 1; col <= 4; ++col) byNode.SetNode(row, col, rows[row * 4 + (col - 1)]);
+  const float single[4] = {-1, -2, -3, -4};
+  grid.SetNodeRow(2, single);
+  for (int col = 1; col <= 4; ++col) byNode.SetNode(2, col, single[col - 1]);
+  grid.UpDateGSGrid();
+  grid.CloseGSGrid();
+  byNode.UpDateGSGrid();
+  byNode.CloseGSGrid();
+  EXPECT_EQ(ReadFile(grid.GridName), ReadFile(byNode.GridName));
+}
+
 TEST_P(OpenGrid, BlankAndNanRules) {
   struct Case {
     std::uint32_t bits;

@@ -31,7 +31,8 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
                                     static_cast<std::int64_t>(model.size())};
     std::int64_t at = anchors[rng() % 5] + static_cast<std::int64_t>(rng() % 64) - 8;
     if (at < 0) at = 0;
-    std::size_t size = rng() % 3 == 0 ? rng() % 300 : 4;
+    // Mostly node-sized, some short runs, a few runs longer than a block.
+    std::size_t size = rng() % 10 == 0 ? block + rng() % 3000 : rng() % 3 == 0 ? rng() % 300 : 4;
     switch (rng() % 8) {
       case 0:
       case 1:
