@@ -81,6 +81,9 @@ const std::vector<BadGrid>& BadGrids() {
   return rows;
 }
 
+// Test names and failure messages show the row by its name.
+void PrintTo(const BadGrid& row, std::ostream* os) { *os << row.name; }
+
 std::string ErrorOf(const std::function<void()>& f) {
   try {
     f();

@@ -148,6 +148,9 @@ const std::vector<BadHeader>& BadHeaders() {
   return rows;
 }
 
+// Test names and failure messages show the row by its name.
+void PrintTo(const BadHeader& row, std::ostream* os) { *os << row.name; }
+
 class BadHeaderWindow : public BadInputWindow, public ::testing::WithParamInterface<BadHeader> {};
 
 // The header scan refuses with a message naming the file; the window, whose
@@ -249,6 +252,8 @@ std::string Expand(std::string text, const std::string& dem, const std::string& 
     if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
   return text;
 }
+
+void PrintTo(const BadSamples& row, std::ostream* os) { *os << row.name; }
 
 class BadSamplesWindow : public BadInputWindow, public ::testing::WithParamInterface<BadSamples> {};
 
