@@ -98,6 +98,9 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const 
   };
 
   try {
+    // A sample file that is plainly too short is refused before the grid is
+    // created, so a refused conversion leaves an earlier file of that name.
+    RequireWholeTileFile(tileFilePath, h.NumRow, h.NumCol);
     if (!grid.GSGridInit()) {
       showError("Error Grid Initialization");
       return GridExportOutcome::Failed;

@@ -45,6 +45,8 @@ enum class GridExportOutcome { Written, Failed, Stopped };
 // grid row NumRow - i), stores the height range, closes grid and samples and
 // beeps three times.
 //
+// A sample file that is there but shorter than the header says is refused
+// first, before the grid file is created or touched.
 // Failures are shown through showError and end the run: "Error Grid
 // Initialization", "Error Grid Opening", "Can not open file" (the grid keeps
 // its blank nodes), a sample file shorter than its header says, and the

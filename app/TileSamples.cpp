@@ -85,14 +85,27 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
   return failures;
 }
 
+namespace {
+
+void RequireSize(const std::string& path, std::int64_t size, std::int32_t numRow, std::int32_t numCol) {
+  const std::int64_t needed = std::int64_t{numRow} * numCol * 2;
+  if (size < needed)
+    throw Error("The sample file " + path + " is too short: it holds " + std::to_string(size) + " bytes, but " +
+                std::to_string(numRow) + " rows of " + std::to_string(numCol) + " samples need " +
+                std::to_string(needed) + " bytes");
+}
+
+}  // namespace
+
 void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::int32_t numCol) {
   if (!samples.Data()) throw Error("The tile's samples are not loaded");
-  const std::int64_t needed = std::int64_t{numRow} * numCol * 2;
-  if (samples.Size() < needed)
-    throw Error("The sample file " + samples.Path() + " is too short: it holds " +
-                std::to_string(samples.Size()) + " bytes, but " + std::to_string(numRow) +
-                " rows of " + std::to_string(numCol) + " samples need " + std::to_string(needed) +
-                " bytes");
+  RequireSize(samples.Path(), samples.Size(), numRow, numCol);
+}
+
+void RequireWholeTileFile(const std::string& path, std::int32_t numRow, std::int32_t numCol) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  RequireSize(path, st.st_size, numRow, numCol);
 }
 
 }  // namespace orolith

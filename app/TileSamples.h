@@ -72,6 +72,11 @@ class TileSampleStore {
 // samples, with an Error naming the file and both sizes.
 void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::int32_t numCol);
 
+// The same refusal from the file's size alone, before anything is loaded:
+// a file that is there and not empty but too short. A file that cannot be
+// looked at passes (loading it reports why).
+void RequireWholeTileFile(const std::string& path, std::int32_t numRow, std::int32_t numCol);
+
 // The big-endian sample at p (the first byte is the high byte).
 inline std::int16_t BigEndianSample(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));

@@ -222,6 +222,9 @@ struct BadSamples {
   // What orolith-convert says for both when it differs from the window (it
   // reads the header from the directory it is given).
   std::string toolMessage = "";
+  // The grid conversion refuses a sample file it can see is too short before
+  // it creates its grid, so an earlier grid stays as it was.
+  bool gridKept = false;
 };
 
 std::optional<std::string> SampleBytes() { return test::ReadFile(kSampleDir + "/LUX30.dem"); }
@@ -232,11 +235,13 @@ const std::vector<BadSamples>& BadSampleRows() {
        "Can not open file"},
       {"OddNumberOfBytes", [] { return std::optional<std::string>(SampleBytes()->substr(0, 17099)); }, Place::Tile,
        "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes",
-       "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes"},
+       "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes", "",
+       true},
       {"FewerBytesThanTheHeaderSays", [] { return std::optional<std::string>(SampleBytes()->substr(0, 9500)); },
        Place::Tile,
        "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes",
-       "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes"},
+       "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes", "",
+       true},
       {"MissingSampleFile", [] { return std::optional<std::string>(); }, Place::Tile, "Can not open file",
        "Can not open file"},
       {"MissingTileDirectory", SampleBytes, Place::MissingTileDirectory, "Can not open file", "Can not open file",
@@ -259,9 +264,11 @@ class BadSamplesWindow : public BadInputWindow, public ::testing::WithParamInter
 
 // Both conversions end with their error box and give the window back; the
 // tile is not touched and no sample file is created. The text output keeps
-// what it held. The grid conversion creates its file with every node blank
-// before it reads a sample, so after a refusal that file is a whole blank
-// grid; an output it cannot create stays as it was.
+// what it held. A sample file that is there but too short is refused before
+// the grid is created, so an earlier grid stays too. Otherwise the grid
+// conversion creates its file with every node blank before it reads a
+// sample, so after a failure there that file is a whole blank grid; an
+// output it cannot create stays as it was.
 TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   const BadSamples& row = GetParam();
   const std::optional<std::string> samples = row.samples();
@@ -326,6 +333,9 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   }
   if (row.place == Place::OutputUnderAFile) {
     EXPECT_EQ(test::ReadFile(blocker), "a file, not a directory");
+  } else if (row.gridKept) {
+    EXPECT_EQ(test::ReadFile(textOut), "an earlier output\r\n");
+    EXPECT_EQ(test::ReadFile(gridOut), "an earlier grid");
   } else {
     EXPECT_EQ(test::ReadFile(textOut), "an earlier output\r\n");
     const std::string grid = test::ReadFile(gridOut);
