@@ -145,19 +145,19 @@ void TForm1::BuildControls() {
   GSGrid1->SetProgressBar(gridProgress_.get());
 
   Panel2 = LoweredPanel(client, 152, 160, 233, 97);
-  auto spin = [this](int x, int y, float min, float max) {
+  auto spin = [this](int x, int y, EdgeBounds bounds) {
     auto* s = new TSpinExt(Panel2);
     s->setGeometry(x, y, 89, 22);
-    s->SetMinValue(min);
-    s->SetMaxValue(max);
+    s->SetMinValue(bounds.Min);
+    s->SetMaxValue(bounds.Max);
     s->SetIncrement(1);
     s->OnChange = [this] { seLon1Change(); };
     return s;
   };
-  seLat1 = spin(72, 11, -90, 90);
-  seLon1 = spin(8, 35, -360, 360);
-  seLon2 = spin(136, 35, -360, 400);
-  seLat2 = spin(72, 59, -90, 90);
+  seLat1 = spin(72, 11, kNorthEdgeBounds);
+  seLon1 = spin(8, 35, kWestEdgeBounds);
+  seLon2 = spin(136, 35, kEastEdgeBounds);
+  seLat2 = spin(72, 59, kSouthEdgeBounds);
   cb10x = new CheckBox("x10", Panel2);
   cb10x->setGeometry(8, 64, 41, 17);
   cb100x = new CheckBox("x100", Panel2);
@@ -351,19 +351,22 @@ void TForm1::ToASCIIClick() {
   ExportAscii(rowStep, colStep);
 }
 
+// Both conversions keep the other commands, the output choice and the tile
+// choice away while they run: that keeps the module state in one hand.
+void TForm1::SetConversionCommandsEnabled(bool enabled) {
+  Process1->menuAction()->setEnabled(enabled);
+  Saveas1->setEnabled(enabled);
+  DOTree->setEnabled(enabled);
+  DriveComboBox1->setEnabled(enabled);
+}
+
 void TForm1::LockForConversion() {
-  Process1->menuAction()->setEnabled(false);
-  Saveas1->setEnabled(false);
-  DOTree->setEnabled(false);
-  DriveComboBox1->setEnabled(false);
+  SetConversionCommandsEnabled(false);
   Panel2->hide();
 }
 
 void TForm1::UnlockAfterConversion() {
-  Process1->menuAction()->setEnabled(true);
-  Saveas1->setEnabled(true);
-  DOTree->setEnabled(true);
-  DriveComboBox1->setEnabled(true);
+  SetConversionCommandsEnabled(true);
   Panel2->show();
 }
 
@@ -409,10 +412,7 @@ bool TForm1::ExportAscii(int RowStep, int ColStep) {
 
 void TForm1::LockForGridExport() {
   gridExportRunning_ = true;
-  Process1->menuAction()->setEnabled(false);
-  Saveas1->setEnabled(false);
-  DOTree->setEnabled(false);
-  DriveComboBox1->setEnabled(false);
+  SetConversionCommandsEnabled(false);  // the panel goes only once a file is chosen
 }
 
 void TForm1::ToGSGrid1Click() {
@@ -451,11 +451,7 @@ void TForm1::ExportGrid(const GridExportJob& job, const std::string& tileDirecto
 void TForm1::GridExportEnded() {
   if (gridWorker_.joinable()) gridWorker_.join();
   gridProgress_->ApplyNow();
-  Process1->menuAction()->setEnabled(true);
-  Saveas1->setEnabled(true);
-  DOTree->setEnabled(true);
-  DriveComboBox1->setEnabled(true);
-  Panel2->show();
+  UnlockAfterConversion();
   gridExportRunning_ = false;
 }
 

@@ -122,6 +122,7 @@ class TForm1 : public QMainWindow {
   void BuildMenu();
   void BuildControls();
   void LoadFailed();
+  void SetConversionCommandsEnabled(bool enabled);
   void LockForConversion();
   void UnlockAfterConversion();
   void CloseSamples();

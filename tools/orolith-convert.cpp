@@ -117,8 +117,8 @@ float WrittenValue(const EdgeEdit& edit, float v) {
 // The edit as the window leaves it after loading the tile: created with its
 // fixed bounds, then one bound and the value set to the tile's own edge (all
 // formed in extended precision and stored as 32-bit floats).
-EdgeEdit LoadedEdit(float createdMin, float createdMax, bool tileSetsMin, float tileEdge) {
-  EdgeEdit e{createdMin, createdMax, 0};
+EdgeEdit LoadedEdit(EdgeBounds created, bool tileSetsMin, float tileEdge) {
+  EdgeEdit e{created.Min, created.Max, 0};
   (tileSetsMin ? e.MinValue : e.MaxValue) = tileEdge;
   e.Value = WrittenValue(e, tileEdge);
   return e;
@@ -140,10 +140,10 @@ Edges EdgesOf(const DemTileHeader& h, const Options& o) {
   const Extended east = checked::FAdd(checked::FMul(h.NumCol, h.StepLon), lon);
   // The bounds the window's edits are created with, and the one each takes
   // from the tile.
-  return {Edge(LoadedEdit(-90, 90, false, checked::ToSingle(lat)), o.north),
-          Edge(LoadedEdit(-90, 90, true, checked::ToSingle(south)), o.south),
-          Edge(LoadedEdit(-360, 360, true, checked::ToSingle(lon)), o.west),
-          Edge(LoadedEdit(-360, 400, false, checked::ToSingle(east)), o.east)};
+  return {Edge(LoadedEdit(kNorthEdgeBounds, false, checked::ToSingle(lat)), o.north),
+          Edge(LoadedEdit(kSouthEdgeBounds, true, checked::ToSingle(south)), o.south),
+          Edge(LoadedEdit(kWestEdgeBounds, true, checked::ToSingle(lon)), o.west),
+          Edge(LoadedEdit(kEastEdgeBounds, false, checked::ToSingle(east)), o.east)};
 }
 
 // Failures of releasing the samples are shown like the window shows them.
