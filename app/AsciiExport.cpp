@@ -4,13 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 
 namespace orolith {
 
@@ -48,20 +47,17 @@ const HeightTexts& Heights() {
 // The output file written through one large buffer.
 class TextOutput {
  public:
-  explicit TextOutput(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw FileError(SystemErrorText("Can not create", path, errno));
+  explicit TextOutput(const std::string& path) : file_(path), buffer_(new char[kBufferSize]) {
     pos_ = buffer_.get();
   }
   // Reached on the error ways only: keep what was produced, then let go.
   ~TextOutput() {
-    if (fd_ < 0) return;
+    if (!file_.IsOpen()) return;
     try {
       Flush();
     } catch (const Error&) {
       // The error already on its way out is the one to report.
     }
-    ::close(fd_);
   }
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -75,29 +71,18 @@ class TextOutput {
 
   void Close() {
     Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw FileError(SystemErrorText("Can not write", path_, errno));
+    file_.Close();
   }
 
  private:
   void Flush() {
-    const char* p = buffer_.get();
-    while (p < pos_) {
-      const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pos_ - p));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int err = n < 0 ? errno : EIO;
-        pos_ = buffer_.get();  // what could not be written is lost either way
-        throw FileError(SystemErrorText("Can not write", path_, err));
-      }
-      p += n;
-    }
-    pos_ = buffer_.get();
+    const char* start = buffer_.get();
+    const std::size_t size = static_cast<std::size_t>(pos_ - start);
+    pos_ = buffer_.get();  // what could not be written is lost either way
+    file_.Write(start, size);
   }
 
-  std::string path_;
-  int fd_ = -1;
+  OutputFile file_;
   std::unique_ptr<char[]> buffer_;
   char* pos_ = nullptr;
 };

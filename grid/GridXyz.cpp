@@ -6,13 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "GridFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "platform/OutputFile.h"
 
 using orolith::Extended;
 using orolith::FileError;
@@ -54,20 +53,15 @@ namespace {
 // with the system's reason and the file's name.
 class XyzTextFile {
  public:
-  explicit XyzTextFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw FileError(SystemErrorText("Can not create", path, errno));
-    buffer_.reserve(kBufferSize + 256);
-  }
+  explicit XyzTextFile(const std::string& path) : file_(path) { buffer_.reserve(kBufferSize + 256); }
   // Reached on the error ways only: what was produced so far goes out, then
   // the file is closed; the error already on its way is the one reported.
   ~XyzTextFile() {
-    if (fd_ < 0) return;
+    if (!file_.IsOpen()) return;
     try {
       WriteOut();
     } catch (const FileError&) {
     }
-    ::close(fd_);
   }
   XyzTextFile(const XyzTextFile&) = delete;
   XyzTextFile& operator=(const XyzTextFile&) = delete;
@@ -84,31 +78,19 @@ class XyzTextFile {
 
   void Close() {
     WriteOut();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw FileError(SystemErrorText("Can not write", path_, errno));
+    file_.Close();
   }
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 
   void WriteOut() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int err = n < 0 ? errno : EIO;
-        buffer_.clear();  // what could not be written is lost either way
-        throw FileError(SystemErrorText("Can not write", path_, err));
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    const std::string out = std::move(buffer_);  // what could not be written is lost either way
     buffer_.clear();
+    file_.Write(out.data(), out.size());
   }
 
-  std::string path_;
-  int fd_ = -1;
+  orolith::OutputFile file_;
   std::string buffer_;
 };
 
