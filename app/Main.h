@@ -20,10 +20,10 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
-class TGSGrid;
 
 namespace orolith {
 
+class TGSGrid;
 class TSpinExt;
 
 class CheckBox;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/GridExport.h"
-#include "bench/TileGenerator.h"
+#include "support/TileGenerator.h"
 #include "platform/Checked.h"
 
 namespace {

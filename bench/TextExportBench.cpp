@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/AsciiExport.h"
-#include "bench/TileGenerator.h"
+#include "support/TileGenerator.h"
 #include "platform/Checked.h"
 
 namespace {

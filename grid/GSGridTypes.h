@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orolith {
+
 // The header of a grid. NumCol..MaxZ mirror bytes 4..55 of the file (52
 // bytes without gaps); StepX and StepY live in memory only.
 // Packing leaves the doubles unaligned: use them by value and never bind a
@@ -130,3 +132,5 @@ inline void DecodeCapeBlock(const unsigned char* block, rcGridCape& cape) {
 }
 
 }  // namespace gridfile
+
+}  // namespace orolith

@@ -11,6 +11,8 @@
 #include "platform/NumberFormat.h"
 #include "platform/gui/QtDialogs.h"
 
+namespace orolith {
+
 namespace {
 
 constexpr std::uint16_t kVirtualKeyEscape = 27;
@@ -60,7 +62,7 @@ std::string Padded(std::string text, int width) {
 std::string CapeNumberText(double v, int width) {
   // Beyond 2^119 the fixed form would be a long run of digits nobody reads.
   if (std::isfinite(v) && std::fabs(v) < 0x1p119) return Padded(FormatFixed3(v, '.'), width);
-  if (!std::isfinite(v)) return Padded(orolith::FormatGeneral(v, '.'), width);
+  if (!std::isfinite(v)) return Padded(FormatGeneral(v, '.'), width);
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 3).ptr;
   std::string text(buffer, end);
@@ -100,7 +102,7 @@ TCaptionDlg::TCaptionDlg(QWidget* owner) : QDialog(owner) {
 std::array<std::string, 5> GridCaptionLines(const rcGridCape& GridCaption) {
   // Fields of a packed record: copied by value before use.
   const rcGridCape c = GridCaption;
-  return {"Coll= " + orolith::FormatInteger(c.NumCol) + "    Row= " + orolith::FormatInteger(c.NumRow),
+  return {"Coll= " + FormatInteger(c.NumCol) + "    Row= " + FormatInteger(c.NumRow),
           "Coord X: " + CapeNumberText(c.MinX, 9) + "  " + CapeNumberText(c.MaxX, 9) + " km",
           "Coord Y: " + CapeNumberText(c.MinY, 9) + "  " + CapeNumberText(c.MaxY, 9) + " km",
           "Coord Z: " + CapeNumberText(c.MinZ, 9) + "  " + CapeNumberText(c.MaxZ, 9) + " units",
@@ -129,5 +131,7 @@ void TGSGrid::GetGridCapeDlg() {
   TCaptionDlg dialog;
   dialog.SetGridCaptionToDialog(Cape);
   dialog.setWindowTitle(QString::fromStdString(GridName));
-  orolith::ExecModal(dialog);
+  ExecModal(dialog);
 }
+
+}  // namespace orolith

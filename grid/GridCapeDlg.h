@@ -14,6 +14,8 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 
+namespace orolith {
+
 // The five lines the dialog shows for a header, top to bottom: node counts,
 // X, Y and Z ranges, node spacing. Apart from the widget so that front ends
 // without a window print the very same texts.
@@ -48,3 +50,5 @@ class TCaptionDlg : public QDialog {
 // more). From 2^119 (about 6.6e35) in magnitude, and for NaN and infinities,
 // the form is scientific with three decimals, such as 1.701E+38.
 std::string CapeNumberText(double v, int width);
+
+}  // namespace orolith

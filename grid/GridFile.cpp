@@ -15,7 +15,9 @@
 #include "platform/Checked.h"
 #include "platform/Dialogs.h"
 
-namespace cc = orolith::checked;
+namespace orolith {
+
+namespace cc = checked;
 
 namespace {
 
@@ -56,7 +58,7 @@ GridFile::~GridFile() {
 
 void GridFile::SetMapped(bool mapped) {
   if (opened_ && mapped != bMapped)
-    throw orolith::Error("Grid " + GridName + " is open: its access mode cannot change");
+    throw Error("Grid " + GridName + " is open: its access mode cannot change");
   bMapped = mapped;
 }
 
@@ -89,11 +91,11 @@ void GridFile::UnmapGridFile() {
   if (pMappedFile) {
     ::msync(pMappedFile, static_cast<std::size_t>(FileSize), MS_SYNC);
     if (::munmap(pMappedFile, static_cast<std::size_t>(FileSize)) != 0)
-      orolith::CurrentDialogs().ErrorBox("No Unmapping File");
+      CurrentDialogs().ErrorBox("No Unmapping File");
     pMappedFile = nullptr;
   }
   if (hMapping >= 0) {
-    if (::close(hMapping) != 0) orolith::CurrentDialogs().ErrorBox("No Closing");
+    if (::close(hMapping) != 0) CurrentDialogs().ErrorBox("No Closing");
     hMapping = -1;
   }
   FileSize = 0;
@@ -232,7 +234,7 @@ bool GridFile::UpDateGSGrid() {
 }
 
 std::size_t GridFile::ReadBytes(std::int32_t position, void* data, std::size_t size) {
-  if (!opened_) throw orolith::Error("Grid " + GridName + " is not open");
+  if (!opened_) throw Error("Grid " + GridName + " is not open");
   if (bMapped) {
     if (position < 0 || position >= FileSize) return 0;
     std::size_t n = std::min(size, static_cast<std::size_t>(FileSize - position));
@@ -243,7 +245,7 @@ std::size_t GridFile::ReadBytes(std::int32_t position, void* data, std::size_t s
 }
 
 void GridFile::WriteBytes(std::int32_t position, const void* data, std::size_t size) {
-  if (!opened_) throw orolith::Error("Grid " + GridName + " is not open");
+  if (!opened_) throw Error("Grid " + GridName + " is not open");
   if (bMapped) {
     // The working copy is the file's size: what lies beyond is not written.
     if (position < 0 || static_cast<std::int64_t>(position) + static_cast<std::int64_t>(size) > FileSize)
@@ -253,3 +255,5 @@ void GridFile::WriteBytes(std::int32_t position, const void* data, std::size_t s
   }
   fsGSGrid->WriteAt(position, data, size);
 }
+
+}  // namespace orolith

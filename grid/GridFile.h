@@ -22,6 +22,8 @@
 #include "grid/GridStream.h"
 #include "platform/ProgressBar.h"
 
+namespace orolith {
+
 class GridFile {
  public:
   GridFile();
@@ -181,3 +183,5 @@ class GridFile {
 // (x0, y0 + dy), in absolute map coordinates (GridSampling.cpp).
 void GetBilinearCoefs(double x0, double y0, double dx, double dy, double z00, double z10, double z11,
                       double z01, double& Kx, double& Ky, double& Kxy, double& K0);
+
+}  // namespace orolith

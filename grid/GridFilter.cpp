@@ -5,7 +5,9 @@
 #include "GridFile.h"
 #include "platform/Checked.h"
 
-namespace cc = orolith::checked;
+namespace orolith {
+
+namespace cc = checked;
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Kernel {
 
   explicit Kernel(std::span<const double> arFilter)
       : weights(arFilter),
-        K(cc::Range<std::int32_t>(cc::Trunc(std::sqrt(static_cast<orolith::Extended>(arFilter.size()))))),
+        K(cc::Range<std::int32_t>(cc::Trunc(std::sqrt(static_cast<Extended>(arFilter.size()))))),
         Half(K / 2) {}
 
   double Weight(std::int32_t i, std::int32_t j) const {
@@ -56,7 +58,7 @@ WindowSums SumWindow(GridFile& grid, std::int32_t row, std::int32_t col, const K
 // Weighted mean over the window around (row, col), left unrounded. The
 // division is deliberately unguarded: a window whose weights sum to zero is a
 // caller's error and surfaces as the float division error.
-orolith::Extended WindowMean(GridFile& grid, std::int32_t row, std::int32_t col, const Kernel& kernel) {
+Extended WindowMean(GridFile& grid, std::int32_t row, std::int32_t col, const Kernel& kernel) {
   const WindowSums s = SumWindow(grid, row, col, kernel);
   return cc::FDiv(s.SumWZ, s.SumW);
 }
@@ -101,3 +103,5 @@ void GridFile::MatrixFiltering(std::int32_t nCol, std::int32_t nRow, std::span<c
     }
   }
 }
+
+}  // namespace orolith

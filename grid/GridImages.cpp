@@ -5,7 +5,9 @@
 #include "cmGSGrid.h"
 #include "platform/Checked.h"
 
-namespace cc = orolith::checked;
+namespace orolith {
+
+namespace cc = checked;
 
 namespace {
 
@@ -15,7 +17,7 @@ namespace {
 // from 0.
 TColor ShadeColor(double z, double M, double ColorStep) {
   const std::int32_t n = cc::Range<std::int32_t>(cc::Add<std::int64_t>(cc::Trunc(cc::FDiv(M, ColorStep)), 1));
-  const std::int64_t t = cc::Round(cc::FDiv(std::fabs(static_cast<orolith::Extended>(z)), ColorStep));
+  const std::int64_t t = cc::Round(cc::FDiv(std::fabs(static_cast<Extended>(z)), ColorStep));
   std::int32_t q = cc::Range<std::int32_t>(cc::Div<std::int64_t>(cc::Mul<std::int64_t>(255, t), n));
   // A header whose MinZ/MaxZ no longer cover the nodes (or a negative step)
   // would push q past the shades and the colour out of its 24 bits.
@@ -26,13 +28,13 @@ TColor ShadeColor(double z, double M, double ColorStep) {
 
 }  // namespace
 
-void TGSGrid::ImageGrid(orolith::ImageControl& Image, std::int32_t, bool, double ColorStep) {
+void TGSGrid::ImageGrid(ImageControl& Image, std::int32_t, bool, double ColorStep) {
   const std::int32_t numRow = Cape.NumRow;
   const std::int32_t numCol = Cape.NumCol;
   Image.SetHeight(numRow);
   Image.SetWidth(numCol);
   const double M = std::max(std::fabs(+Cape.MinZ), std::fabs(+Cape.MaxZ));
-  orolith::ImageCanvas& canvas = Image.Canvas();
+  ImageCanvas& canvas = Image.Canvas();
   canvas.FillRect(QRect(0, 0, Image.Width(), Image.Height()));
   for (std::int32_t col = 1; col <= numCol; ++col) {
     for (std::int32_t row = 1; row <= numRow; ++row) {
@@ -44,12 +46,12 @@ void TGSGrid::ImageGrid(orolith::ImageControl& Image, std::int32_t, bool, double
   }
 }
 
-void TGSGrid::RainbowImageGrid(orolith::ImageControl& Image, std::int32_t Scale, bool bReduce,
+void TGSGrid::RainbowImageGrid(ImageControl& Image, std::int32_t Scale, bool bReduce,
                                double ColorStep) {
   ImageGrid(Image, Scale, bReduce, ColorStep);
 }
 
-void TGSGrid::ImageGridExternalColors(orolith::ImageControl& Image, double Starting, double Interval,
+void TGSGrid::ImageGridExternalColors(ImageControl& Image, double Starting, double Interval,
                                       std::vector<TColor> arColors, std::int32_t ReduceScale) {
   orolith::ProgressBar* bar = ProgressBar();
   if (bar) {
@@ -61,7 +63,7 @@ void TGSGrid::ImageGridExternalColors(orolith::ImageControl& Image, double Start
   if (bar) bar->SetMax(columns);
   Image.SetHeight(cc::Div<std::int32_t>(Cape.NumRow, ReduceScale));
   Image.SetWidth(columns);
-  orolith::ImageCanvas& canvas = Image.Canvas();
+  ImageCanvas& canvas = Image.Canvas();
   canvas.FillRect(QRect(0, 0, Image.Width(), Image.Height()));
 
   // The palette is read from its end: the band from Starting up takes the
@@ -75,10 +77,12 @@ void TGSGrid::ImageGridExternalColors(orolith::ImageControl& Image, double Start
       if (!Node(cc::Mul(y, ReduceScale), cc::Mul(x, ReduceScale), z) || !IsGridValue(z)) continue;
       const std::int32_t k = cc::Range<std::int32_t>(cc::Trunc(cc::FDiv(cc::FSub(z, Starting), Interval)));
       const std::int32_t i = cc::Sub(H, k);
-      if (i < 0 || i > H) throw orolith::RangeCheckError();
+      if (i < 0 || i > H) throw RangeCheckError();
       canvas.SetPixel(x - 1, height - y, arColors[static_cast<std::size_t>(i)]);
     }
     if (bar) bar->SetPosition(x);
   }
   if (bar) bar->SetPosition(0);
 }
+
+}  // namespace orolith

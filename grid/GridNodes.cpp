@@ -5,7 +5,9 @@
 #include "GridFile.h"
 #include "platform/Checked.h"
 
-namespace cc = orolith::checked;
+namespace orolith {
+
+namespace cc = checked;
 
 std::int32_t GridFile::NodePosition(std::int32_t Row, std::int32_t Col) const {
   const std::int32_t index =
@@ -156,3 +158,5 @@ bool GridFile::GSGridInitPlane(float Z) {
   CloseGSGrid();
   return true;
 }
+
+}  // namespace orolith

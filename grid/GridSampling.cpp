@@ -9,8 +9,9 @@
 #include "GridFile.h"
 #include "platform/Checked.h"
 
-namespace cc = orolith::checked;
-using orolith::Extended;
+namespace orolith {
+
+namespace cc = checked;
 
 void GetBilinearCoefs(double x0, double y0, double dx, double dy, double z00, double z10, double z11,
                       double z01, double& Kx, double& Ky, double& Kxy, double& K0) {
@@ -115,3 +116,5 @@ bool GridFile::Normal(double X, double Y, double& Azimuth_Rad, double& NormalTan
       cc::FDiv(cc::Check(std::sqrt(cc::FAdd(cc::FMul(cosAx, cosAx), cc::FMul(cosAy, cosAy)))), cosAz));
   return true;
 }
+
+}  // namespace orolith

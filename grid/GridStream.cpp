@@ -9,8 +9,8 @@
 
 #include "platform/Errors.h"
 
-using orolith::FileError;
-using orolith::SystemErrorText;
+namespace orolith {
+
 
 GridFileStream::GridFileStream(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -160,3 +160,5 @@ void GridFileStream::WriteAt(std::int64_t position, const void* data, std::size_
     done += n;
   }
 }
+
+}  // namespace orolith

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace orolith {
+
 class GridFileStream {
  public:
   // Opens an existing file for reading and writing; a file that cannot be
@@ -55,3 +57,5 @@ class GridFileStream {
   std::size_t dirtyBegin_ = 0;
   std::size_t dirtyEnd_ = 0;
 };
+
+}  // namespace orolith

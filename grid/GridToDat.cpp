@@ -3,6 +3,8 @@
 #include "grid/cmGSGrid.h"
 #include "platform/Dialogs.h"
 
+namespace orolith {
+
 namespace {
 
 // The name with its extension (what follows the last "." of the last path
@@ -16,14 +18,16 @@ std::string ChangeFileExt(const std::string& name, const std::string& ext) {
 }  // namespace
 
 bool TGSGrid::GridToDatDlg() {
-  orolith::FileDialogOptions options;
+  FileDialogOptions options;
   options.filter = "ASCII Text File (*.txt)|*.txt|All Files|*.*";
   options.defaultExt = "txt";
   options.initialName = ChangeFileExt(GridName, ".txt");
   options.overwritePrompt = false;
-  const auto chosen = orolith::CurrentDialogs().SaveFile(options);
+  const auto chosen = CurrentDialogs().SaveFile(options);
   if (!chosen) return false;
   if (!WriteXyzFile(*chosen)) return false;
-  orolith::CurrentDialogs().Beep();
+  CurrentDialogs().Beep();
   return true;
 }
+
+}  // namespace orolith

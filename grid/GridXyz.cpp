@@ -13,12 +13,11 @@
 #include "platform/NumberFormat.h"
 #include "platform/OutputFile.h"
 
-using orolith::Extended;
-using orolith::FileError;
-using orolith::SystemErrorText;
+namespace orolith {
+
 
 std::string FormatFixed3(double v, char separator) {
-  if (!std::isfinite(v)) return orolith::FormatGeneral(v, separator);
+  if (!std::isfinite(v)) return FormatGeneral(v, separator);
   const bool negative = std::signbit(v);
   // A value exactly halfway between two thousandths is an odd multiple of
   // 1/2000; the shortest-digit converter would round it to even, the
@@ -44,7 +43,7 @@ std::string FormatFixed3(double v, char separator) {
 
 std::string FormatXyzNumber(double v, char separator) {
   if (std::fabs(v) < 1e18) return FormatFixed3(v, separator);
-  return orolith::FormatGeneral(v, separator);
+  return FormatGeneral(v, separator);
 }
 
 namespace {
@@ -90,7 +89,7 @@ class XyzTextFile {
     file_.Write(out.data(), out.size());
   }
 
-  orolith::OutputFile file_;
+  OutputFile file_;
   std::string buffer_;
 };
 
@@ -104,7 +103,7 @@ bool GridFile::WriteXyzFile(const std::string& path) {
   }
   try {
     GetGridCape();
-    const char separator = orolith::DecimalSeparator();
+    const char separator = DecimalSeparator();
     for (std::int32_t col = 1; col <= Cape.NumCol; ++col) {
       for (std::int32_t row = 1; row <= Cape.NumRow; ++row) {
         double z;
@@ -128,3 +127,5 @@ bool GridFile::WriteXyzFile(const std::string& path) {
   CloseGSGrid();
   return true;
 }
+
+}  // namespace orolith

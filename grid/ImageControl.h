@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <string>
 
+namespace orolith {
+
 // A colour with red in the lowest byte, then green, then blue; the top byte 0.
 using TColor = std::uint32_t;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
-
-namespace orolith {
 
 // The top byte of a TColor carries no colour and is ignored.
 QRgb ToQRgb(TColor color);

@@ -2,10 +2,12 @@
 
 #include "platform/Dialogs.h"
 
+namespace orolith {
+
 namespace {
 
-orolith::FileDialogOptions GridFileDialog(const std::string& title, bool overwritePrompt) {
-  orolith::FileDialogOptions options;
+FileDialogOptions GridFileDialog(const std::string& title, bool overwritePrompt) {
+  FileDialogOptions options;
   options.title = title;
   options.filter = "Golden Software Grid (*.grd)|*.grd|All Files|*.*";
   options.defaultExt = "grd";
@@ -20,7 +22,7 @@ TGSGrid::TGSGrid(QObject* owner) : QObject(owner), ownBarWidget_(std::make_uniqu
   // Placed on no window: when a run makes it visible it must not appear as a
   // window of its own.
   ownBarWidget_->setAttribute(Qt::WA_DontShowOnScreen);
-  ownBar_ = std::make_unique<orolith::WidgetProgressBar>(ownBarWidget_.get());
+  ownBar_ = std::make_unique<WidgetProgressBar>(ownBarWidget_.get());
   SetProgressBar(ownBar_.get());
 }
 
@@ -34,14 +36,14 @@ TGSGrid::~TGSGrid() {
 }
 
 bool TGSGrid::SaveGSGridDlg(const std::string& Title) {
-  auto chosen = orolith::CurrentDialogs().SaveFile(GridFileDialog(Title, true));
+  auto chosen = CurrentDialogs().SaveFile(GridFileDialog(Title, true));
   if (!chosen) return false;
   GridName = *chosen;
   return true;
 }
 
 bool TGSGrid::OpenGSGridDlg(const std::string& Title) {
-  auto chosen = orolith::CurrentDialogs().OpenFile(GridFileDialog(Title, false));
+  auto chosen = CurrentDialogs().OpenFile(GridFileDialog(Title, false));
   if (!chosen) return false;
   GridName = *chosen;
   return OpenGSGrid();
@@ -50,12 +52,14 @@ bool TGSGrid::OpenGSGridDlg(const std::string& Title) {
 void TGSGrid::ErrorMessage(int ID) {
   switch (ID) {
     case 1:
-      orolith::CurrentDialogs().WarningBox("Grid " + GridName + " can not be opened.");
+      CurrentDialogs().WarningBox("Grid " + GridName + " can not be opened.");
       break;
     case 2:
-      orolith::CurrentDialogs().WarningBox("Grid " + GridName + " is not GS Surfer 6 binar");
+      CurrentDialogs().WarningBox("Grid " + GridName + " is not GS Surfer 6 binar");
       break;
     default:
       break;
   }
 }
+
+}  // namespace orolith

@@ -17,6 +17,8 @@
 #include "grid/ImageControl.h"
 #include "platform/gui/WidgetProgressBar.h"
 
+namespace orolith {
+
 class TGSGrid : public QObject, public GridFile {
   Q_OBJECT
 
@@ -42,18 +44,18 @@ class TGSGrid : public QObject, public GridFile {
   // Cape, in ColorStep steps: red 200 above zero, 100 at or below it, with
   // green falling and blue rising as the height grows. Scale and bReduce take
   // no part. Heights beyond that largest magnitude keep the strongest shade.
-  void ImageGrid(orolith::ImageControl& Image, std::int32_t Scale, bool bReduce, double ColorStep);
+  void ImageGrid(ImageControl& Image, std::int32_t Scale, bool bReduce, double ColorStep);
   // The same image as ImageGrid.
-  void RainbowImageGrid(orolith::ImageControl& Image, std::int32_t Scale, bool bReduce, double ColorStep);
+  void RainbowImageGrid(ImageControl& Image, std::int32_t Scale, bool bReduce, double ColorStep);
   // Colours every ReduceScale-th node from bands of height Interval starting
   // at Starting, read from the palette's end; a height outside the bands is a
   // range error. Progress goes to ProgressBar(), when there is one.
-  void ImageGridExternalColors(orolith::ImageControl& Image, double Starting, double Interval,
+  void ImageGridExternalColors(ImageControl& Image, double Starting, double Interval,
                                std::vector<TColor> arColors, std::int32_t ReduceScale);
 
   // --- header dialog and XYZ text ---
   // Reloads Cape from the open grid and shows it in a TCaptionDlg titled
-  // GridName, modally (orolith::ExecModal), until the user closes it.
+  // GridName, modally (ExecModal), until the user closes it.
   void GetGridCapeDlg();
   // Asks for a text file (initial name GridName with ".txt"), writes the grid
   // there with WriteXyzFile and beeps once. False when the dialog is
@@ -62,5 +64,7 @@ class TGSGrid : public QObject, public GridFile {
 
  private:
   std::unique_ptr<QProgressBar> ownBarWidget_;
-  std::unique_ptr<orolith::WidgetProgressBar> ownBar_;
+  std::unique_ptr<WidgetProgressBar> ownBar_;
 };
+
+}  // namespace orolith

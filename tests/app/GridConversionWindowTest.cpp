@@ -11,7 +11,7 @@
 
 #include "app/DirectoryTree.h"
 #include "app/Main.h"
-#include "bench/TileGenerator.h"
+#include "support/TileGenerator.h"
 #include "controls/cmSpinExt.h"
 #include "grid/GSGridTypes.h"
 #include "grid/cmGSGrid.h"

@@ -8,6 +8,8 @@
 #include "grid/cmGSGrid.h"
 #include "support/ScriptedDialogs.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -155,3 +157,5 @@ TEST(TGSGrid, DestroyingTheOwnerClosesAnOpenGrid) {
 }
 
 }  // namespace
+
+}  // namespace orolith

@@ -12,6 +12,8 @@
 #include "platform/NumberFormat.h"
 #include "platform/gui/QtDialogs.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -136,3 +138,5 @@ TEST(GetGridCapeDlg, ShowsTheHeaderReadAgainUnderTheGridsName) {
 }
 
 }  // namespace
+
+}  // namespace orolith

@@ -7,6 +7,8 @@
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -422,3 +424,5 @@ TEST(GridFilePlane, FillsEveryNodeAndTheRange) {
 }
 
 }  // namespace
+
+}  // namespace orolith

@@ -8,6 +8,8 @@
 #include "GridTestSupport.h"
 #include "grid/GridFile.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -235,3 +237,5 @@ TEST_F(Filtering, BlockAtTheBorderSkipsNodesOutsideTheGrid) {
 }
 
 }  // namespace
+
+}  // namespace orolith

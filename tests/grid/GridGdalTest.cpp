@@ -12,6 +12,8 @@
 #include "support/Gdal.h"
 #include "grid/GridFile.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -133,3 +135,5 @@ TEST(GridGdal, WeReadTheGridGdalWritesFromTheSampleTile) {
 }
 
 }  // namespace
+
+}  // namespace orolith

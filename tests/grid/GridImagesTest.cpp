@@ -9,6 +9,8 @@
 #include "GridTestSupport.h"
 #include "grid/cmGSGrid.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -286,3 +288,5 @@ TEST_F(Images, SavesAsPng) {
 }
 
 }  // namespace
+
+}  // namespace orolith

@@ -8,6 +8,8 @@
 #include "GridTestSupport.h"
 #include "grid/GridFile.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -273,3 +275,5 @@ TEST(GridCapes, EqualToTheLastBitExceptTheHeightRange) {
 }
 
 }  // namespace
+
+}  // namespace orolith

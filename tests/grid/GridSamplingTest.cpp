@@ -12,6 +12,8 @@
 #include "grid/GridFile.h"
 #include "platform/Errors.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -272,3 +274,5 @@ TEST(PointSampling, PointsTooFarAwayRaise) {
 }
 
 }  // namespace
+
+}  // namespace orolith

@@ -8,6 +8,8 @@
 #include "platform/Errors.h"
 #include "support/TempDir.h"
 
+namespace orolith {
+
 namespace {
 
 using orolith::test::ReadFile;
@@ -80,3 +82,5 @@ TEST(GridFileStream, ClosedStreamRefusesAccess) {
 }
 
 }  // namespace
+
+}  // namespace orolith

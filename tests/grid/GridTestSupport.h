@@ -11,6 +11,8 @@
 #include "platform/ProgressBar.h"
 #include "support/TempDir.h"
 
+namespace orolith {
+
 namespace gridtest {
 
 inline rcGridCape MakeCape(int cols, int rows, double minX, double maxX, double minY, double maxY) {
@@ -75,3 +77,5 @@ class RecordingBar : public orolith::ProgressBar {
 };
 
 }  // namespace gridtest
+
+}  // namespace orolith

@@ -11,6 +11,8 @@
 #include "platform/NumberFormat.h"
 #include "support/ScriptedDialogs.h"
 
+namespace orolith {
+
 namespace {
 
 using namespace gridtest;
@@ -219,3 +221,5 @@ TEST(GridToDatMapped, GridThatCannotBeMappedLeavesAnEmptyTextFile) {
 }
 
 }  // namespace
+
+}  // namespace orolith

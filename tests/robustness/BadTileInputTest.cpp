@@ -29,7 +29,7 @@
 #include "platform/NumberFormat.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "tools/ToolRunner.h"
+#include "support/ToolRunner.h"
 
 namespace orolith {
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "ToolRunner.h"
+#include "support/ToolRunner.h"
 #include "app/DirectoryTree.h"
 #include "app/GridExport.h"
 #include "app/Main.h"

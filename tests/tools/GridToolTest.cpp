@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "ToolRunner.h"
+#include "support/ToolRunner.h"
 #include "grid/GridCapeDlg.h"
 #include "grid/GridTestSupport.h"
 #include "grid/ImageControl.h"

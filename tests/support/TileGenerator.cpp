@@ -1,4 +1,4 @@
-#include "bench/TileGenerator.h"
+#include "support/TileGenerator.h"
 
 #include <cerrno>
 #include <cstdlib>
