@@ -7,31 +7,15 @@
 #include <vector>
 
 #include "platform/Checked.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace orolith {
 
-namespace {
-
-// Latitude of tile row r and longitude of tile column k, as the text
-// conversion writes them.
-double RowLatitude(const DemTileHeader& h, std::int32_t r) {
-  return checked::ToDouble(checked::FSub(h.UpperLeftLat, checked::FMul(r - 1, h.StepLat)));
-}
-
-double ColLongitude(const DemTileHeader& h, std::int32_t k) {
-  return checked::ToDouble(checked::FAdd(checked::FMul(k - 1, h.StepLon), h.UpperLeftLon));
-}
-
-}  // namespace
-
-GridExportJob PlanGridExport(const DemTileHeader& header, float seLat1, float seLat2, float seLon1,
-                             float seLon2) {
-  GridExportJob job;
-  job.Header = header;
-  SelectionWindow& w = job.Window;
-  w = ComputeSelectionWindow(header, seLat1, seLat2, seLon1, seLon2);
+GridExportPlan PlanGridExport(const DemTileHeader& header, const EdgeValues& edges) {
+  GridExportPlan plan;
+  plan.Header = header;
+  SelectionWindow& w = plan.Window;
+  w = ComputeSelectionWindow(header, edges.seLat1, edges.seLat2, edges.seLon1, edges.seLon2);
   // An inverted window is a range error, before anything is clamped.
   checked::Range<std::uint16_t>(std::int32_t{w.LastCol} - w.FirstCol);
   checked::Range<std::uint16_t>(std::int32_t{w.LastRow} - w.FirstRow);
@@ -43,54 +27,51 @@ GridExportJob PlanGridExport(const DemTileHeader& header, float seLat1, float se
   if (w.LastRow > numRow + 1) w.LastRow = static_cast<std::uint16_t>(numRow + 1);
   if (w.LastCol > numCol + 1) w.LastCol = static_cast<std::uint16_t>(numCol + 1);
 
-  rcGridCape& cape = job.Cape;
+  rcGridCape& cape = plan.Cape;
   cape.NumCol = static_cast<std::uint16_t>(w.LastCol - w.FirstCol);
   cape.NumRow = static_cast<std::uint16_t>(w.LastRow - w.FirstRow);
   cape.StepX = header.StepLon;
   cape.StepY = header.StepLat;
   if (cape.NumCol == 0 || cape.NumRow == 0) {
     // Nothing is written: the header keeps the edges as entered.
-    cape.MinX = seLon1;
-    cape.MaxX = seLon2;
-    cape.MinY = seLat2;
-    cape.MaxY = seLat1;
+    cape.MinX = edges.seLon1;
+    cape.MaxX = edges.seLon2;
+    cape.MinY = edges.seLat2;
+    cape.MaxY = edges.seLat1;
   } else {
     // Every reader places node (1, 1) at (MinX, MinY) and spaces the nodes
     // evenly up to (MaxX, MaxY): give it the positions of the samples written.
-    cape.MinX = ColLongitude(header, w.FirstCol);
-    cape.MaxX = ColLongitude(header, w.LastCol - 1);
+    cape.MinX = ColumnLongitude(header, w.FirstCol);
+    cape.MaxX = ColumnLongitude(header, w.LastCol - 1);
     cape.MaxY = RowLatitude(header, w.FirstRow);
     cape.MinY = RowLatitude(header, w.LastRow - 1);
   }
-  return job;
+  return plan;
 }
 
-GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const std::string& tileFilePath,
-                                TileSampleStore& samples, ProgressBar* progress,
-                                const std::atomic<bool>& stop,
-                                const std::function<void(const std::string&)>& showError) {
-  const DemTileHeader& h = job.Header;
-  const SelectionWindow& w = job.Window;
-  const std::int32_t numRow = job.Cape.NumRow, numCol = job.Cape.NumCol;
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& tileFilePath,
+                                TileSampleStore& samples, const std::atomic<bool>& stop) {
+  const DemTileHeader& h = plan.Header;
+  const SelectionWindow& w = plan.Window;
+  const std::int32_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
+  ProgressBar* const progress = grid.ProgressBar();
+  grid.Cape = plan.Cape;
 
-  grid.Cape = job.Cape;
-  ProgressBar* gridBar = grid.ProgressBar();
-  grid.SetProgressBar(progress);
-  struct RestoreBar {
-    GridFile& grid;
-    ProgressBar* bar;
-    ~RestoreBar() { grid.SetProgressBar(bar); }
-  } restoreBar{grid, gridBar};
-
+  GridExportOutcome outcome;
+  auto report = [&outcome](const std::string& text) { outcome.Errors.push_back(text); };
+  auto fail = [&outcome](GridExportResult result) {
+    outcome.Result = result;
+    return outcome;
+  };
   auto closeSamples = [&] {
-    for (const std::string& failure : samples.CloseTileSamples()) showError(failure);
+    for (const std::string& failure : samples.CloseTileSamples()) report(failure);
   };
   auto closeAll = [&] {
     if (grid.Opened()) {
       try {
         grid.CloseGSGrid();
       } catch (const std::exception& e) {
-        showError(e.what());
+        report(e.what());
       }
     }
     if (samples.IsOpen()) closeSamples();
@@ -102,17 +83,17 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const 
     // created, so a refused conversion leaves an earlier file of that name.
     RequireWholeTileFile(tileFilePath, h.NumRow, h.NumCol);
     if (!grid.GSGridInit()) {
-      showError("Error Grid Initialization");
-      return GridExportOutcome::Failed;
+      report("Error Grid Initialization");
+      return fail(GridExportResult::Failed);
     }
     if (!grid.OpenGSGrid()) {
-      showError("Error Grid Opening");
-      return GridExportOutcome::Failed;
+      report("Error Grid Opening");
+      return fail(GridExportResult::Failed);
     }
     if (!samples.OpenTileSamples(tileFilePath)) {
-      showError("Can not open file");
+      report("Can not open file");
       closeAll();
-      return GridExportOutcome::Failed;
+      return fail(GridExportResult::Failed);
     }
     RequireWholeTile(samples, h.NumRow, h.NumCol);
 
@@ -139,7 +120,7 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const 
         if (stop.load(std::memory_order_relaxed)) {
           closeAll();
           std::remove(grid.GridName.c_str());
-          return GridExportOutcome::Stopped;
+          return fail(GridExportResult::Stopped);
         }
         const std::int32_t r = w.FirstRow + i;
         // The window lies inside the tile and the file holds the whole tile
@@ -166,16 +147,16 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportJob& job, const 
     const double max = high < INT16_MIN ? -1e38 : high;
     if (progress) progress->SetVisible(false);
     grid.SetMiniMaxZCape(min, max);
-    if (!grid.UpDateGSGrid()) showError("Error Update Grid");
+    if (!grid.UpDateGSGrid()) report("Error Update Grid");
     grid.CloseGSGrid();
     closeSamples();
   } catch (const std::exception& e) {
-    showError(e.what());
+    report(e.what());
     closeAll();
-    return GridExportOutcome::Failed;
+    return fail(GridExportResult::Failed);
   }
-  for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
-  return GridExportOutcome::Written;
+  outcome.Result = GridExportResult::Written;
+  return outcome;
 }
 
 }  // namespace orolith

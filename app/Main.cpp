@@ -18,8 +18,9 @@
 #include "About.h"
 #include "Artwork.h"
 #include "DirectoryTree.h"
-#include "app/AsciiExport.h"
+#include "app/GridExportJob.h"
 #include "app/SelectionWindow.h"
+#include "app/TextConversion.h"
 #include "controls/cmSpinExt.h"
 #include "grid/cmGSGrid.h"
 #include "platform/Checked.h"
@@ -28,7 +29,6 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/QtDialogs.h"
-#include "platform/gui/RelayProgressBar.h"
 #include "platform/gui/WidgetProgressBar.h"
 
 namespace orolith {
@@ -87,7 +87,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  StopGridExport();
+  gridExport_.reset();  // stops a run still going
   TileFilePath.clear();
 }
 
@@ -139,10 +139,10 @@ void TForm1::BuildControls() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   progress_ = std::make_unique<WidgetProgressBar>(ProgressBar1);
-  // The grid component works on the worker thread: its bar is a relay to ProgressBar1.
-  gridProgress_ = std::make_unique<RelayProgressBar>(this, *progress_);
+  // The component chooses the grid file; the conversion writes it through a
+  // grid of its own on its worker thread.
   GSGrid1 = new TGSGrid(this);
-  GSGrid1->SetProgressBar(gridProgress_.get());
+  GSGrid1->SetProgressBar(progress_.get());
 
   Panel2 = LoweredPanel(client, 152, 160, 233, 97);
   auto spin = [this](int x, int y, EdgeBounds bounds) {
@@ -243,25 +243,12 @@ void TForm1::DOTreeDblClick() {
 
     Label2->SetCaption("Selected: Rows " + FormatInteger(h.NumRow) + " and Cols " + FormatInteger(h.NumCol));
 
-    // Each bound, value and increment is formed in extended precision and
-    // stored as a 32-bit float; every value write may run the change handler.
-    const Extended lat = h.UpperLeftLat, lon = h.UpperLeftLon;
-    const Extended south = checked::FSub(lat, checked::FMul(h.NumRow, h.StepLat));
-    const Extended east = checked::FAdd(checked::FMul(h.NumCol, h.StepLon), lon);
-    const float stepLat = checked::ToSingle(h.StepLat), stepLon = checked::ToSingle(h.StepLon);
-
-    seLat1->SetMaxValue(checked::ToSingle(lat));
-    seLat1->SetValue(checked::ToSingle(lat));
-    seLat1->SetIncrement(stepLat);
-    seLat2->SetMinValue(checked::ToSingle(south));
-    seLat2->SetValue(checked::ToSingle(south));
-    seLat2->SetIncrement(stepLat);
-    seLon1->SetMinValue(checked::ToSingle(lon));
-    seLon1->SetValue(checked::ToSingle(lon));
-    seLon1->SetIncrement(stepLon);
-    seLon2->SetMaxValue(checked::ToSingle(east));
-    seLon2->SetValue(checked::ToSingle(east));
-    seLon2->SetIncrement(stepLon);
+    // Every value write may run the change handler, which may fail the load.
+    const TileEdgeSetup edges = EdgesForTile(h);
+    ApplyEdge(seLat1, edges.seLat1);
+    ApplyEdge(seLat2, edges.seLat2);
+    ApplyEdge(seLon1, edges.seLon1);
+    ApplyEdge(seLon2, edges.seLon2);
 
     SetStatusPanel(1, QString::fromStdString(
                           FormatInteger(checked::Mul<int32_t>(h.NumRow, h.NumCol)) + " pt"));
@@ -278,6 +265,17 @@ void TForm1::DOTreeDblClick() {
   }
 }
 
+void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
+  if (setup.TileSetsMin)
+    edit->SetMinValue(setup.TileEdge);
+  else
+    edit->SetMaxValue(setup.TileEdge);
+  edit->SetValue(setup.TileEdge);
+  edit->SetIncrement(setup.Increment);
+}
+
+EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
+
 void TForm1::LoadFailed() {
   setWindowTitle(kTitle);
   Label1->SetCaption("");
@@ -290,8 +288,8 @@ void TForm1::LoadFailed() {
 }
 
 void TForm1::seLon1Change() {
-  const SelectionSize size =
-      ComputeSelectionSize(TileHeader, seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value());
+  const EdgeValues e = Edges();
+  const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
   SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
   Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
 }
@@ -344,7 +342,7 @@ std::int32_t StepFromText(const std::string& text) {
 void TForm1::ToASCIIClick() {
   const std::int32_t rowStep = StepFromText(CurrentDialogs().InputBox("Input Row Step", "NR= ", "1"));
   if (rowStep == 0) {
-    CurrentDialogs().ErrorBox("The row step must not be 0");
+    CurrentDialogs().ErrorBox(kRowStepMustNotBeZero);
     return;
   }
   const std::int32_t colStep = StepFromText(CurrentDialogs().InputBox("Input Col Step", "NC= ", "1"));
@@ -370,43 +368,27 @@ void TForm1::UnlockAfterConversion() {
   Panel2->show();
 }
 
-void TForm1::CloseSamples() {
-  for (const std::string& failure : SampleStore.CloseTileSamples()) CurrentDialogs().ErrorBox(failure);
-}
-
 bool TForm1::ExportAscii(int RowStep, int ColStep) {
   LockForConversion();
   TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
-  bool opened = false;
+  const TextConversionRequest request{TileHeader, Edges(), RowStep, ColStep, TileFilePath, SaveDialog1FileName};
+  std::int32_t records = 0;
   try {
-    opened = SampleStore.OpenTileSamples(TileFilePath);
-  } catch (...) {
-    UnlockAfterConversion();
-    throw;
-  }
-  if (!opened) {
-    CurrentDialogs().ErrorBox("Can not open file");
+    records = ConvertTileToText(request, &Progress(), [](const std::string& failure) {
+      CurrentDialogs().ErrorBox(failure);
+    });
+  } catch (const SamplesNotLoaded& e) {
+    CurrentDialogs().ErrorBox(e.what());
     UnlockAfterConversion();
     return false;
-  }
-  AsciiExportResult result;
-  try {
-    const SelectionWindow window =
-        ComputeSelectionWindow(TileHeader, seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value());
-    result = ExportAsciiFile(TileHeader, window, RowStep, ColStep, SampleStore, SaveDialog1FileName,
-                             &Progress());
   } catch (...) {
     // The error reaches the error box after the window is whole again.
-    Progress().SetVisible(false);
-    CloseSamples();
     UnlockAfterConversion();
     throw;
   }
-  Progress().SetVisible(false);
-  CloseSamples();
   for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
   UnlockAfterConversion();
-  CurrentDialogs().MessageBox(FormatInteger(result.Records) + " records");
+  CurrentDialogs().MessageBox(RecordsMessage(records));
   return true;
 }
 
@@ -417,54 +399,43 @@ void TForm1::LockForGridExport() {
 
 void TForm1::ToGSGrid1Click() {
   LockForGridExport();
-  GridExportJob job;
+  GridExportPlan plan;
   try {
-    job = PlanGridExport(TileHeader, seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value());
+    plan = PlanGridExport(TileHeader, Edges());
   } catch (const std::exception& e) {
     CurrentDialogs().ErrorBox(e.what());
-    GridExportEnded();
+    GridExportEnded(nullptr);
     return;
   }
   if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
-    GridExportEnded();
+    GridExportEnded(nullptr);
     return;
   }
   Panel2->hide();
   SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
-  const std::string tileDirectory = DOTree->Directory().toStdString();
-  if (gridWorker_.joinable()) gridWorker_.join();  // the previous one has ended already
-  stopGridExport_ = false;
-  gridWorker_ = std::thread([this, job, tileDirectory] { ExportGrid(job, tileDirectory); });
+  TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+  gridExport_ = std::make_unique<GridExportJob>(std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
+                                                [this](const GridExportOutcome& outcome) { GridExportEnded(&outcome); });
+  gridExport_->Start();
 }
 
-void TForm1::ExportGrid(const GridExportJob& job, const std::string& tileDirectory) {
-  // Nothing here touches a widget: boxes and the end are handed to the
-  // user-interface thread, the progress goes through the relay.
-  TileFilePath = orolith::TileFilePath(tileDirectory);
-  auto showError = [this](const std::string& text) {
-    QMetaObject::invokeMethod(this, [text] { CurrentDialogs().ErrorBox(text); }, Qt::QueuedConnection);
-  };
-  RunGridExport(*GSGrid1, job, TileFilePath, SampleStore, gridProgress_.get(), stopGridExport_, showError);
-  QMetaObject::invokeMethod(this, [this] { GridExportEnded(); }, Qt::QueuedConnection);
-}
-
-void TForm1::GridExportEnded() {
-  if (gridWorker_.joinable()) gridWorker_.join();
-  gridProgress_->ApplyNow();
+void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
+  if (gridExport_) {
+    gridExport_->ApplyProgress();
+    gridExport_.reset();  // the worker has delivered its outcome and ends
+  }
   UnlockAfterConversion();
   gridExportRunning_ = false;
-}
-
-void TForm1::StopGridExport() {
-  if (!gridWorker_.joinable()) return;
-  stopGridExport_ = true;
-  gridWorker_.join();
+  if (!outcome) return;
+  for (const std::string& error : outcome->Errors) CurrentDialogs().ErrorBox(error);
+  if (outcome->Result == GridExportResult::Written)
+    for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // A running grid conversion stops at its next row and removes its
   // unfinished file before the program ends.
-  StopGridExport();
+  gridExport_.reset();
   QMainWindow::closeEvent(event);
 }
 

@@ -3,16 +3,14 @@
 #pragma once
 
 #include <QMainWindow>
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "app/GridExport.h"
+#include "app/TileEdges.h"
+#include "app/TileHeader.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
-#include "app/TileHeader.h"
-#include "app/GridExport.h"
-#include "app/TileSamples.h"
 
 class QAction;
 class QFrame;
@@ -28,8 +26,8 @@ class TSpinExt;
 
 class CheckBox;
 class DirectoryTree;
-class RelayProgressBar;
 class DriveSelector;
+class GridExportJob;
 class WidgetProgressBar;
 
 // A label whose caption is kept exactly as set (the summary ends its lines
@@ -86,10 +84,11 @@ class TForm1 : public QMainWindow {
   QString StatusPanel(int index) const;
   void SetStatusPanel(int index, const QString& text);
 
-  // State of the converter for the whole run.
+  // State of the converter for the whole run: the loaded tile's header and
+  // the sample file the last conversion read. The samples themselves belong
+  // to each conversion while it runs.
   DemTileHeader TileHeader{};
   std::string TileFilePath;
-  TileSampleStore SampleStore;
 
   // Event handlers.
   void FormCreate();
@@ -105,8 +104,8 @@ class TForm1 : public QMainWindow {
   void ToGSGrid1Click();
   void About1Click();
 
-  // The grid conversion's worker routine.
-  void ExportGrid(const GridExportJob& job, const std::string& tileDirectory);
+  // The four edge values as the spin edits hold them now.
+  EdgeValues Edges() const;
   // True from the start of a grid conversion until the controls are back.
   bool GridExportRunning() const { return gridExportRunning_; }
 
@@ -117,22 +116,20 @@ class TForm1 : public QMainWindow {
 
  private:
   void LockForGridExport();
-  void GridExportEnded();  // on the user-interface thread, however the export ends
-  void StopGridExport();
+  // However the export ends, on the user-interface thread.
+  void GridExportEnded(const GridExportOutcome* outcome);
   void BuildMenu();
   void BuildControls();
   void LoadFailed();
   void SetConversionCommandsEnabled(bool enabled);
   void LockForConversion();
   void UnlockAfterConversion();
-  void CloseSamples();
   void ScaleIncrements(int factor);
+  static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
 
   QLabel* statusPanels_[2];
   std::unique_ptr<WidgetProgressBar> progress_;
-  std::unique_ptr<RelayProgressBar> gridProgress_;
-  std::thread gridWorker_;
-  std::atomic<bool> stopGridExport_{false};
+  std::unique_ptr<GridExportJob> gridExport_;
   bool gridExportRunning_ = false;
 };
 

@@ -1,9 +1,7 @@
 // Orolith: cuts a latitude/longitude window out of an elevation tile and
 // writes it as text or as a binary grid.
-#include <QLocale>
-
 #include "Main.h"
-#include "platform/NumberFormat.h"
+#include "platform/Locale.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
 
@@ -12,8 +10,7 @@ int main(int argc, char** argv) {
   app.setApplicationName("Orolith");
   app.setApplicationDisplayName("Orolith");
   // Numbers are shown with the user's decimal separator, read once here.
-  const QString point = QLocale::system().decimalPoint();
-  orolith::SetDecimalSeparator(point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '.');
+  orolith::UseLocaleDecimalSeparator();
   orolith::QtDialogs dialogs;
   orolith::SetDialogs(&dialogs);
   orolith::TForm1 form;

@@ -23,18 +23,6 @@ struct SelectionWindow {
   std::uint16_t LastCol = 0;
 };
 
-// The range each edge spin edit allows before a tile sets its inner bound:
-// the window's layout, shared by everything that takes edges as the spin
-// edits would.
-struct EdgeBounds {
-  float Min;
-  float Max;
-};
-inline constexpr EdgeBounds kNorthEdgeBounds{-90, 90};   // seLat1
-inline constexpr EdgeBounds kSouthEdgeBounds{-90, 90};   // seLat2
-inline constexpr EdgeBounds kWestEdgeBounds{-360, 360};  // seLon1
-inline constexpr EdgeBounds kEastEdgeBounds{-360, 400};  // seLon2: not 360
-
 // From the four spin values (northern edge seLat1, southern seLat2, western
 // seLon1, eastern seLon2), each index abs(Trunc(difference / step)) + 1:
 //   FirstRow from UpperLeftLat - seLat1, LastRow from UpperLeftLat - seLat2,

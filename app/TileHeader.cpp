@@ -3,9 +3,20 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/Checked.h"
 #include "platform/Errors.h"
 
 namespace orolith {
+
+double RowLatitude(const DemTileHeader& h, std::int64_t r) {
+  using namespace checked;
+  return ToDouble(FSub(h.UpperLeftLat, FMul(static_cast<Extended>(r - 1), h.StepLat)));
+}
+
+double ColumnLongitude(const DemTileHeader& h, std::int64_t k) {
+  using namespace checked;
+  return ToDouble(FAdd(FMul(static_cast<Extended>(k - 1), h.StepLon), h.UpperLeftLon));
+}
 
 namespace {
 

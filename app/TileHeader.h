@@ -25,6 +25,15 @@ struct DemTileHeader {
   double StepLat = 0;          // degrees between neighbouring rows
 };
 
+// Where a sample lies, as the text conversion writes it, the grid carries it
+// and the preview draws it: formed in extended precision from the 1-based
+// index less one and the header's values, then rounded to double.
+//   latitude of row r     = UpperLeftLat - (r - 1) x StepLat
+//   longitude of column k = (k - 1) x StepLon + UpperLeftLon
+// An overflow raises the checked arithmetic's error.
+double RowLatitude(const DemTileHeader& header, std::int64_t r);
+double ColumnLongitude(const DemTileHeader& header, std::int64_t k);
+
 // N: the last component of the tile directory dir (the text after its last
 // "/"; empty for "/" or a path ending in "/").
 std::string TileName(const std::string& dir);

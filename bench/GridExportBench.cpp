@@ -13,7 +13,6 @@
 
 #include "app/GridExport.h"
 #include "support/TileGenerator.h"
-#include "platform/Checked.h"
 
 namespace {
 
@@ -23,15 +22,9 @@ void BM_GridExportFullTile(benchmark::State& state) {
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(dir), header);
   // The window as the spin edits give it at the tile's full extent.
-  const bench::TileEdges e = bench::FullExtentEdges(header);
-  const GridExportJob job = PlanGridExport(header, e.north, e.south, e.west, e.east);
+  const GridExportPlan plan = PlanGridExport(header, EdgesForTile(header).Values());
   const std::string output = bench::DataDir() + "/W140N90-out.grd";
   std::atomic<bool> stop{false};
-  bool failed = false;
-  auto showError = [&](const std::string& text) {
-    failed = true;
-    state.SkipWithError(text.c_str());
-  };
 
   for (auto _ : state) {
     // A new file each run, as gdal_translate writes in bench/compare-grid.
@@ -40,14 +33,18 @@ void BM_GridExportFullTile(benchmark::State& state) {
     state.ResumeTiming();
     GridFile grid;
     grid.GridName = output;
-    TileSampleStore samples;
     ProgressBar progress;
-    RunGridExport(grid, job, TileFilePath(dir), samples, &progress, stop, showError);
-    if (failed) return;
+    grid.SetProgressBar(&progress);
+    TileSampleStore samples;
+    const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(dir), samples, stop);
+    if (outcome.Result != GridExportResult::Written) {
+      state.SkipWithError(outcome.Errors.empty() ? "failed" : outcome.Errors.front().c_str());
+      return;
+    }
   }
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(output));
   state.SetBytesProcessed(bytes * state.iterations());
-  state.counters["nodes"] = static_cast<double>(job.Cape.NumCol) * job.Cape.NumRow;
+  state.counters["nodes"] = static_cast<double>(plan.Cape.NumCol) * plan.Cape.NumRow;
   state.counters["grid_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["samples_MB"] = static_cast<double>(std::filesystem::file_size(TileFilePath(dir))) / 1e6;
   rusage usage{};

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AsciiExport.h"
+#include "app/TextConversion.h"
+#include "platform/NumberFormat.h"
 #include "support/TileGenerator.h"
-#include "platform/Checked.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ void BM_TextExportFullTile(benchmark::State& state) {
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(dir), header);
   // The window as the spin edits give it at the tile's full extent.
-  const bench::TileEdges e = bench::FullExtentEdges(header);
-  const SelectionWindow window = ComputeSelectionWindow(header, e.north, e.south, e.west, e.east);
   const std::string output = bench::DataDir() + "/W140N90-out.txt";
+  const TextConversionRequest request{header, EdgesForTile(header).Values(), 1, 0, TileFilePath(dir), output};
   ProgressBar progress;
+  SetDecimalSeparator('.');
 
   std::int64_t lines = 0;
   for (auto _ : state) {
@@ -33,15 +33,7 @@ void BM_TextExportFullTile(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(output);
     state.ResumeTiming();
-    TileSampleStore samples;
-    if (!samples.OpenTileSamples(TileFilePath(dir))) {
-      state.SkipWithError("Can not open file");
-      return;
-    }
-    const AsciiExportResult result =
-        ExportAsciiFile(header, window, 1, 0, samples, output, &progress, '.');
-    samples.CloseTileSamples();
-    lines += result.Records;
+    lines += ConvertTileToText(request, &progress, [](const std::string&) {});
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(output)) *
                           state.iterations());

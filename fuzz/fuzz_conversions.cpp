@@ -117,19 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The grid conversion, as the window's worker runs it.
   try {
-    const GridExportJob job = PlanGridExport(header, edges[0], edges[1], edges[2], edges[3]);
-    const std::int64_t nodes = std::int64_t{job.Cape.NumCol} * job.Cape.NumRow;
+    const GridExportPlan plan = PlanGridExport(header, {edges[0], edges[1], edges[2], edges[3]});
+    const std::int64_t nodes = std::int64_t{plan.Cape.NumCol} * plan.Cape.NumRow;
     if (nodes <= kNodeBudget) {
       GridFile grid;
       grid.GridName = gridPath;
       TileSampleStore samples;
       std::atomic<bool> stop{false};
-      std::vector<std::string> messages;
-      const GridExportOutcome outcome =
-          RunGridExport(grid, job, demPath, samples, nullptr, stop, [&](const std::string& m) { messages.push_back(m); });
+      const GridExportOutcome outcome = RunGridExport(grid, plan, demPath, samples, stop);
       if (grid.Opened() || samples.IsOpen()) fuzz::Fail("the grid conversion left a file open");
-      if (outcome == GridExportOutcome::Failed && messages.empty()) fuzz::Fail("a failed grid conversion said nothing");
-      if (outcome == GridExportOutcome::Written) {
+      if (outcome.Result == GridExportResult::Failed && outcome.Errors.empty())
+        fuzz::Fail("a failed grid conversion said nothing");
+      if (outcome.Result == GridExportResult::Written) {
         if (!wholeTile) fuzz::Fail("a grid was written from a short sample file");
         if (fuzz::ReadBytes(gridPath).size() != static_cast<std::size_t>(56 + 4 * nodes))
           fuzz::Fail("the grid file has the wrong size");

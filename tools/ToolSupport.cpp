@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <QLocale>
 #include <cstdio>
 
+#include "platform/Locale.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextReader.h"
 
@@ -35,7 +35,7 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
     return kExitOk;
   }
   // Numbers are written with the user's separator, read once here.
-  SetDecimalSeparator(LocaleDecimalSeparator());
+  UseLocaleDecimalSeparator();
   ToolDialogs dialogs(program);
   SetDialogs(&dialogs);
   int status = kExitError;
@@ -49,13 +49,6 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
   if (status == kExitOk && dialogs.Errors() > 0) status = kExitError;
   SetDialogs(nullptr);
   return status;
-}
-
-char LocaleDecimalSeparator() {
-  // The same rule as the program's start: a separator that is not one plain
-  // character cannot be written into the 8-bit text files, so "." is used.
-  const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '.';
 }
 
 std::string VersionText(const std::string& program) { return program + " " + OROLITH_VERSION; }

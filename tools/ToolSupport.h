@@ -65,9 +65,6 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run);
 
-// The user's decimal separator, taken from the locale as the window takes it.
-char LocaleDecimalSeparator();
-
 // "<program> <version>".
 std::string VersionText(const std::string& program);
 

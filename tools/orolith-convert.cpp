@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AsciiExport.h"
 #include "app/GridExport.h"
-#include "app/SelectionWindow.h"
+#include "app/TextConversion.h"
+#include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSamples.h"
 #include "controls/SpinValue.h"
-#include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 #include "tools/ToolSupport.h"
@@ -100,78 +99,28 @@ Options ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
-// One of the four spin edits as loading a tile leaves it: its bounds and value.
-struct EdgeEdit {
-  float MinValue;
-  float MaxValue;
-  float Value;
-};
-
-// What writing Value does to the edit's number: bounded, then formatted into
-// the text and read back from it.
-float WrittenValue(const EdgeEdit& edit, float v) {
-  const float bounded = spin::BoundValue(v, edit.MinValue, edit.MaxValue);
-  return *spin::ParseValue(spin::FormatValue(bounded, '.'), '.');
-}
-
-// The edit as the window leaves it after loading the tile: created with its
-// fixed bounds, then one bound and the value set to the tile's own edge (all
-// formed in extended precision and stored as 32-bit floats).
-EdgeEdit LoadedEdit(EdgeBounds created, bool tileSetsMin, float tileEdge) {
-  EdgeEdit e{created.Min, created.Max, 0};
-  (tileSetsMin ? e.MinValue : e.MaxValue) = tileEdge;
-  e.Value = WrittenValue(e, tileEdge);
+// The edges as the window holds them after loading the tile and having the
+// given ones typed into its spin edits.
+EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
+  const TileEdgeSetup loaded = EdgesForTile(h);
+  EdgeValues e = loaded.Values();
+  if (o.north) e.seLat1 = WrittenEdgeValue(loaded.seLat1, *o.north);
+  if (o.south) e.seLat2 = WrittenEdgeValue(loaded.seLat2, *o.south);
+  if (o.west) e.seLon1 = WrittenEdgeValue(loaded.seLon1, *o.west);
+  if (o.east) e.seLon2 = WrittenEdgeValue(loaded.seLon2, *o.east);
   return e;
 }
 
-// An edge given on the command line is typed into its edit: written as the
-// edit writes a value when the focus leaves it.
-float Edge(const EdgeEdit& edit, const std::optional<float>& typed) {
-  return typed ? WrittenValue(edit, *typed) : edit.Value;
-}
+void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-struct Edges {
-  float seLat1, seLat2, seLon1, seLon2;
-};
-
-Edges EdgesOf(const DemTileHeader& h, const Options& o) {
-  const Extended lat = h.UpperLeftLat, lon = h.UpperLeftLon;
-  const Extended south = checked::FSub(lat, checked::FMul(h.NumRow, h.StepLat));
-  const Extended east = checked::FAdd(checked::FMul(h.NumCol, h.StepLon), lon);
-  // The bounds the window's edits are created with, and the one each takes
-  // from the tile.
-  return {Edge(LoadedEdit(kNorthEdgeBounds, false, checked::ToSingle(lat)), o.north),
-          Edge(LoadedEdit(kSouthEdgeBounds, true, checked::ToSingle(south)), o.south),
-          Edge(LoadedEdit(kWestEdgeBounds, true, checked::ToSingle(lon)), o.west),
-          Edge(LoadedEdit(kEastEdgeBounds, false, checked::ToSingle(east)), o.east)};
-}
-
-// Failures of releasing the samples are shown like the window shows them.
-void CloseSamples(TileSampleStore& samples) {
-  for (const std::string& failure : samples.CloseTileSamples()) CurrentDialogs().ErrorBox(failure);
-}
-
-int ConvertToText(const Options& o, const DemTileHeader& header, const Edges& e, ProgressBar* progress) {
+int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
   if (o.rowStep == 0) {
-    CurrentDialogs().ErrorBox("The row step must not be 0");
+    ReportFailure(kRowStepMustNotBeZero);
     return kExitError;
   }
-  TileSampleStore samples;
-  if (!samples.OpenTileSamples(TileFilePath(o.tileDir))) {
-    CurrentDialogs().ErrorBox("Can not open file");
-    return kExitError;
-  }
-  AsciiExportResult result;
-  try {
-    const SelectionWindow window = ComputeSelectionWindow(header, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
-    result = ExportAsciiFile(header, window, o.rowStep, o.colStep, samples, *o.textFile, progress);
-  } catch (...) {
-    if (progress) progress->SetVisible(false);
-    CloseSamples(samples);
-    throw;
-  }
-  CloseSamples(samples);
-  CurrentDialogs().MessageBox(FormatInteger(result.Records) + " records");
+  const TextConversionRequest request{header, e, o.rowStep, o.colStep, TileFilePath(o.tileDir), *o.textFile};
+  const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
+  CurrentDialogs().MessageBox(RecordsMessage(records));
   return kExitOk;
 }
 
@@ -197,20 +146,20 @@ rcGridCape WrittenCape(const std::string& path) {
   return cape;
 }
 
-int ConvertToGrid(const Options& o, const DemTileHeader& header, const Edges& e, ProgressBar* progress) {
-  const GridExportJob job = PlanGridExport(header, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
+int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(header, e);
   GridFile grid;
   grid.GridName = *o.gridFile;
+  grid.SetProgressBar(progress);
   TileSampleStore samples;
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  const GridExportOutcome outcome =
-      RunGridExport(grid, job, TileFilePath(o.tileDir), samples, progress, g_stop,
-                    [](const std::string& text) { CurrentDialogs().ErrorBox(text); });
+  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, g_stop);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  if (outcome == GridExportOutcome::Stopped) return 128 + SIGINT;
-  if (outcome != GridExportOutcome::Written) return kExitError;
+  for (const std::string& error : outcome.Errors) ReportFailure(error);
+  if (outcome.Result == GridExportResult::Stopped) return 128 + SIGINT;
+  if (outcome.Result != GridExportResult::Written) return kExitError;
 
   const rcGridCape cape = WrittenCape(*o.gridFile);
   std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
@@ -223,7 +172,7 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const Edges& e,
 int Run(const Options& o) {
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(o.tileDir), header);
-  const Edges edges = EdgesOf(header, o);
+  const EdgeValues edges = EdgesOf(header, o);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;

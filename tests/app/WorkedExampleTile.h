@@ -4,19 +4,11 @@
 #pragma once
 
 #include "app/TileHeader.h"
+#include "support/TileGenerator.h"
 
 namespace orolith::test {
 
-inline DemTileHeader WorkedExampleHeader() {
-  DemTileHeader h;
-  h.NumRow = 6000;
-  h.NumCol = 4800;
-  h.BrackCode = -9999;
-  h.UpperLeftLon = -139.99583333333334;
-  h.UpperLeftLat = 89.99583333333334;
-  h.StepLon = 0.00833333333333;
-  h.StepLat = 0.00833333333333;
-  return h;
-}
+// The tile the benchmarks generate has the same header.
+inline DemTileHeader WorkedExampleHeader() { return bench::FullSizeTileHeader(); }
 
 }  // namespace orolith::test

@@ -110,10 +110,4 @@ std::string DataDir() {
   return env && *env ? env : OROLITH_BENCH_DATA_DIR;
 }
 
-TileEdges FullExtentEdges(const DemTileHeader& header) {
-  const Extended lat = header.UpperLeftLat, lon = header.UpperLeftLon;
-  return {static_cast<float>(lat), static_cast<float>(lat - header.NumRow * static_cast<Extended>(header.StepLat)),
-          static_cast<float>(lon), static_cast<float>(header.NumCol * static_cast<Extended>(header.StepLon) + lon)};
-}
-
 }  // namespace orolith::bench

@@ -27,10 +27,4 @@ std::string EnsureTile(const std::string& parent, const std::string& name,
 // else bench/data.
 std::string DataDir();
 
-// The four spin-edit values at a tile's full extent, as loading it gives them.
-struct TileEdges {
-  float north, south, west, east;
-};
-TileEdges FullExtentEdges(const DemTileHeader& header);
-
 }  // namespace orolith::bench

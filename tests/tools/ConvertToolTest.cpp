@@ -111,16 +111,14 @@ TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
     SCOPED_TRACE(c.north + " " + c.south + " " + c.west + " " + c.east);
     TypeEdges(c, '.');
     // What the window's grid conversion does with these spin values.
-    GridExportJob job = PlanGridExport(form.TileHeader, form.seLat1->Value(), form.seLat2->Value(),
-                                       form.seLon1->Value(), form.seLon2->Value());
+    const GridExportPlan plan = PlanGridExport(form.TileHeader, form.Edges());
     GridFile grid;
     grid.GridName = tmp / "window.grd";
     TileSampleStore samples;
     std::atomic<bool> stop{false};
-    ASSERT_EQ(RunGridExport(grid, job, TileFilePath(kTile), samples, nullptr, stop, [](const std::string& e) {
-                ADD_FAILURE() << e;
-              }),
-              GridExportOutcome::Written);
+    const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(kTile), samples, stop);
+    ASSERT_EQ(outcome.Result, GridExportResult::Written);
+    EXPECT_TRUE(outcome.Errors.empty());
 
     std::vector<std::string> args = EdgeArguments(c);
     args.insert(args.end(), {"--grid", tmp / "tool.grd", kTile});

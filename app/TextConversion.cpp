@@ -1,0 +1,34 @@
+#include "app/TextConversion.h"
+
+#include "app/AsciiExport.h"
+#include "app/SelectionWindow.h"
+#include "app/TileSamples.h"
+#include "platform/NumberFormat.h"
+
+namespace orolith {
+
+std::string RecordsMessage(std::int32_t records) { return FormatInteger(records) + " records"; }
+
+std::int32_t ConvertTileToText(const TextConversionRequest& request, ProgressBar* progress,
+                               const std::function<void(const std::string&)>& reportFailure) {
+  TileSampleStore samples;
+  if (!samples.OpenTileSamples(request.TileFilePath)) throw SamplesNotLoaded();
+  auto release = [&] {
+    for (const std::string& failure : samples.CloseTileSamples()) reportFailure(failure);
+  };
+  AsciiExportResult result;
+  try {
+    const EdgeValues& e = request.Edges;
+    const SelectionWindow window = ComputeSelectionWindow(request.Header, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
+    result = ExportAsciiFile(request.Header, window, request.RowStep, request.ColStep, samples,
+                             request.OutputPath, progress);
+  } catch (...) {
+    if (progress) progress->SetVisible(false);
+    release();
+    throw;
+  }
+  release();
+  return result.Records;
+}
+
+}  // namespace orolith

@@ -1,0 +1,31 @@
+#include "app/TileEdges.h"
+
+#include "controls/SpinValue.h"
+#include "platform/Checked.h"
+
+namespace orolith {
+
+EdgeValues TileEdgeSetup::Values() const {
+  return {WrittenEdgeValue(seLat1, seLat1.TileEdge), WrittenEdgeValue(seLat2, seLat2.TileEdge),
+          WrittenEdgeValue(seLon1, seLon1.TileEdge), WrittenEdgeValue(seLon2, seLon2.TileEdge)};
+}
+
+TileEdgeSetup EdgesForTile(const DemTileHeader& h) {
+  using namespace checked;
+  const Extended lat = h.UpperLeftLat, lon = h.UpperLeftLon;
+  const float south = ToSingle(FSub(lat, FMul(h.NumRow, h.StepLat)));
+  const float east = ToSingle(FAdd(FMul(h.NumCol, h.StepLon), lon));
+  const float stepLat = ToSingle(h.StepLat), stepLon = ToSingle(h.StepLon);
+  return {{kNorthEdgeBounds, false, ToSingle(lat), stepLat},
+          {kSouthEdgeBounds, true, south, stepLat},
+          {kWestEdgeBounds, true, ToSingle(lon), stepLon},
+          {kEastEdgeBounds, false, east, stepLon}};
+}
+
+float WrittenEdgeValue(const EdgeSetup& edit, float v) {
+  // The text is written and read with the same separator, so "." serves.
+  const float bounded = spin::BoundValue(v, edit.MinValue(), edit.MaxValue());
+  return *spin::ParseValue(spin::FormatValue(bounded, '.'), '.');
+}
+
+}  // namespace orolith

@@ -1,0 +1,63 @@
+// The four edge spin edits of the main window as loading a tile sets them up,
+// and an edge value "as if typed" into one of them. The window applies these
+// to its widgets; the command-line tool and the benchmarks take their edges
+// from the same place, so their windows are the window's.
+#pragma once
+
+#include "app/TileHeader.h"
+
+namespace orolith {
+
+// The range an edge spin edit allows before a tile sets its inner bound.
+struct EdgeBounds {
+  float Min;
+  float Max;
+};
+inline constexpr EdgeBounds kNorthEdgeBounds{-90, 90};   // seLat1
+inline constexpr EdgeBounds kSouthEdgeBounds{-90, 90};   // seLat2
+inline constexpr EdgeBounds kWestEdgeBounds{-360, 360};  // seLon1
+inline constexpr EdgeBounds kEastEdgeBounds{-360, 400};  // seLon2: not 360
+
+// One edit after a load: the tile replaces one of its bounds with the tile's
+// own edge, writes that edge as its value and gives it the tile's step as its
+// increment, in that order. The other bound keeps the layout's.
+struct EdgeSetup {
+  EdgeBounds Layout;
+  bool TileSetsMin;  // false: the tile sets MaxValue
+  float TileEdge;    // the bound set and the value written
+  float Increment;
+
+  float MinValue() const { return TileSetsMin ? TileEdge : Layout.Min; }
+  float MaxValue() const { return TileSetsMin ? Layout.Max : TileEdge; }
+};
+
+// The four values the selection arithmetic reads.
+struct EdgeValues {
+  float seLat1 = 0;  // northern edge
+  float seLat2 = 0;  // southern edge
+  float seLon1 = 0;  // western edge
+  float seLon2 = 0;  // eastern edge
+};
+
+struct TileEdgeSetup {
+  EdgeSetup seLat1, seLat2, seLon1, seLon2;
+  // The values the four edits hold once the load has written them.
+  EdgeValues Values() const;
+};
+
+// From the header, each quantity formed in extended precision and stored as a
+// 32-bit float:
+//   seLat1 MaxValue := UpperLeftLat
+//   seLat2 MinValue := UpperLeftLat - NumRow x StepLat
+//   seLon1 MinValue := UpperLeftLon
+//   seLon2 MaxValue := NumCol x StepLon + UpperLeftLon
+// the increments StepLat, StepLat, StepLon, StepLon. A value beyond the float
+// range raises the checked arithmetic's error.
+TileEdgeSetup EdgesForTile(const DemTileHeader& header);
+
+// What an edit holds after v has been written to it (typed and left, set by
+// code or by the tool's command line): bounded as the edit bounds it, then
+// formatted into its text and read back.
+float WrittenEdgeValue(const EdgeSetup& edit, float v);
+
+}  // namespace orolith
