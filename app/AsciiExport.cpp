@@ -135,12 +135,14 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
   const std::int32_t firstCol = window.FirstCol;
   const std::int32_t lastCol = std::min<std::int32_t>(window.LastCol, numCol);
 
-  const std::int32_t range = Div<std::int32_t>(window.LastRow - firstRow, RowStep);
+  // Every row is taken with a step of 0, and the bar counts them.
+  const std::int32_t rowsPerMark = RowStep == 0 ? 1 : RowStep;
+  const std::int32_t range = Div<std::int32_t>(window.LastRow - firstRow, rowsPerMark);
   if (range < 0)
     throw Error("Rows " + std::to_string(firstRow) + " to " + std::to_string(window.LastRow) +
                 " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
                 std::to_string(range) + ")");
-  const std::int32_t shownRange = std::max<std::int32_t>(Div<std::int32_t>(lastRow - firstRow, RowStep), 0);
+  const std::int32_t shownRange = std::max<std::int32_t>(Div<std::int32_t>(lastRow - firstRow, rowsPerMark), 0);
 
   // The taken columns are the same in every scanned row: format each
   // longitude once, with the comma that follows it.
@@ -191,7 +193,7 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
         out.Advance(p + heights.length[z]);
         ++result.Records;
       }
-      if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / RowStep));
+      if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / rowsPerMark));
     }
   }
   out.Close();

@@ -38,9 +38,10 @@ struct AsciiExportResult {
 // Order of work, so that a refused run never touches the output:
 //  1. samples must be open and hold NumRow x NumCol x 2 bytes, else an Error
 //     naming the file and both sizes;
-//  2. the progress range (LastRow - FirstRow) div RowStep: DivByZeroError for
-//     a RowStep of 0, an Error when it is negative (the window is inverted by
-//     RowStep rows or more);
+//  2. the progress range (LastRow - FirstRow) div RowStep (div 1 for a
+//     RowStep of 0, which the window refuses before and the command-line
+//     tool passes for every row): an Error when it is negative (the window is
+//     inverted by RowStep rows or more);
 //  3. progress (may be null) gets maximum = that range, computed with LastRow
 //     clamped to NumRow (and not below 0), position 0, and is made visible;
 //     after each scanned row r its position is (r - FirstRow) div RowStep;

@@ -1,14 +1,28 @@
 #include "app/SelectionWindow.h"
 
+#include <cmath>
+
 #include "platform/Checked.h"
 
 namespace orolith {
 
 namespace {
 
+// Edges are 32-bit floats: one that lies exactly on a sample's position is
+// stored a hair to one side of it, and truncating would then drop or add a
+// whole row or column. At a tile's extents a 32-bit edge cannot be placed
+// closer than this to a sample's position, so no deliberate selection moves.
+constexpr Extended kWholeTolerance = 0.01L;
+
+std::int64_t TruncNearWhole(Extended quotient) {
+  const Extended whole = std::nearbyintl(quotient);
+  // NaN and infinities fail the test and reach Trunc's error as they are.
+  return checked::Trunc(std::fabs(quotient - whole) <= kWholeTolerance ? whole : quotient);
+}
+
 // abs(Trunc(difference / step)) + 1 as an unsigned 16-bit index.
 std::uint16_t EdgeIndex(Extended difference, double step) {
-  const std::int64_t quotient = checked::Trunc(checked::FDiv(difference, step));
+  const std::int64_t quotient = TruncNearWhole(checked::FDiv(difference, step));
   // The magnitude as unsigned so that the most negative quotient folds too.
   const std::uint64_t magnitude =
       quotient < 0 ? 0 - static_cast<std::uint64_t>(quotient) : static_cast<std::uint64_t>(quotient);
@@ -17,7 +31,7 @@ std::uint16_t EdgeIndex(Extended difference, double step) {
 }
 
 std::int32_t StepCount(Extended difference, double step) {
-  return checked::Range<std::int32_t>(checked::Trunc(checked::FDiv(difference, step)));
+  return checked::Range<std::int32_t>(TruncNearWhole(checked::FDiv(difference, step)));
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ struct SelectionWindow {
 // seLon1, eastern seLon2), each index abs(Trunc(difference / step)) + 1:
 //   FirstRow from UpperLeftLat - seLat1, LastRow from UpperLeftLat - seLat2,
 //   FirstCol from UpperLeftLon - seLon1, LastCol from seLon2 - UpperLeftLon.
+// A quotient within 0.01 of a whole number counts as that number before it
+// is truncated (here and in ComputeSelectionSize): an edge on a sample's
+// position selects that sample's row or column, so the tile as loaded gives
+// LastRow NumRow + 1 and LastCol NumCol + 1, and the grid holds every sample.
 // Throws ZeroDivideError (zero step), InvalidOpError (zero step and zero
 // difference, or a quotient beyond the signed 64-bit range) and
 // RangeCheckError (an index above 65535).
@@ -36,7 +40,7 @@ SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, float seLat1
 // What the window shows while the edges move: the steps between the edges,
 // without absolute value or +1 (an inverted window gives negative counts).
 struct SelectionSize {
-  std::int32_t Rows = 0;    // Trunc((seLat1 - seLat2) / StepLat)
+  std::int32_t Rows = 0;    // Trunc((seLat1 - seLat2) / StepLat), near-whole rule as above
   std::int32_t Cols = 0;    // Trunc((seLon2 - seLon1) / StepLon)
   std::int32_t Points = 0;  // Rows x Cols
 };

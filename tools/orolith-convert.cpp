@@ -31,9 +31,17 @@ constexpr char kUsage[] =
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
     "NAME/NAME.dem) and writes it as latitude,longitude,height text (--text) or\n"
     "as a Surfer 6 binary grid (--grid). An omitted edge is the tile's own edge;\n"
-    "edges are read with \".\" as the decimal point. The text conversion passes\n"
-    "over N rows (columns) between the ones it writes: 0 writes every one.\n"
+    "edges are read with \".\" as the decimal point.\n"
     "\n"
+    "  --north, --south, --west, --east\n"
+    "             the window's edges in degrees (default: the tile's own)\n"
+    "  --text FILE\n"
+    "             write latitude,longitude,height lines, no-data samples left out\n"
+    "  --row-step N, --col-step N\n"
+    "             pass over N rows (columns) between the ones written (default 0:\n"
+    "             every sample; the window's input boxes start at 1)\n"
+    "  --grid FILE\n"
+    "             write a Surfer 6 binary grid, no-data samples blank\n"
     "  --quiet    no progress bar on a terminal\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -42,8 +50,9 @@ struct Options : ToolFlags {
   // The edges as typed, read with "." (bounded once the tile is loaded).
   std::optional<float> north, south, west, east;
   std::optional<std::string> textFile, gridFile;
-  std::int32_t rowStep = 1;  // the defaults of the window's input boxes
-  std::int32_t colStep = 1;
+  // Scripts want every sample; the window's input boxes start at 1.
+  std::int32_t rowStep = 0;
+  std::int32_t colStep = 0;
   bool stepGiven = false;
   std::string tileDir;
 };
@@ -114,10 +123,6 @@ EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
 int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  if (o.rowStep == 0) {
-    ReportFailure(kRowStepMustNotBeZero);
-    return kExitError;
-  }
   const TextConversionRequest request{header, e, o.rowStep, o.colStep, TileFilePath(o.tileDir), *o.textFile};
   const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
   CurrentDialogs().MessageBox(RecordsMessage(records));

@@ -157,10 +157,6 @@ TEST(AsciiExport, SameBytesAsPlainFormatting) {
     for (auto [rowStep, colStep] : {std::pair{1, 0}, {0, 0}, {2, 3}}) {
       SCOPED_TRACE(std::string(1, sep) + " steps " + std::to_string(rowStep) + " " + std::to_string(colStep));
       const SelectionWindow w{1, 91, 1, 96};  // past the tile by one, as at full extent
-      if (rowStep == 0) {
-        EXPECT_THROW(ExportAsciiFile(h, w, rowStep, colStep, store, out, nullptr, sep), DivByZeroError);
-        continue;
-      }
       const auto result = ExportAsciiFile(h, w, rowStep, colStep, store, out, nullptr, sep);
       const std::string expected = Reference(h, w, rowStep, colStep, store, sep);
       EXPECT_EQ(ReadFile(out), expected);
@@ -184,6 +180,11 @@ TEST(AsciiExport, ProgressRangeAndHiding) {
   EXPECT_EQ(bar.Max(), 4);  // (9 - 1) div 2
   EXPECT_EQ(bar.maxPosition, 4);
   EXPECT_FALSE(bar.Visible());
+  // A row step of 0 takes every row, and the bar counts them.
+  ExportAsciiFile(h, {1, 9, 1, 5}, 0, 0, store, tmp / "out.txt", &bar, '.');
+  EXPECT_EQ(bar.Max(), 8);
+  EXPECT_EQ(bar.maxPosition, 8);
+  EXPECT_EQ(ReadFile(tmp / "out.txt").size(), 9u * 5u * std::string("8,4,1\r\n").size());
   // A last row past the tile does not leave the bar short of its end.
   ExportAsciiFile(h, {1, 11, 1, 5}, 1, 0, store, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 9);

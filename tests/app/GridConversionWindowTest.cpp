@@ -229,12 +229,12 @@ TEST_F(GridConversionWindow, GdalFindsEveryNodeOnItsSample) {
       ++values;
     }
   }
-  // The whole tile: the last row index is one past the tile (32-bit rounding
-  // of the southern edge) and is clamped; the eastern edge rounds inside.
+  // The whole tile as loaded, every row and every column, although its
+  // eastern edge rounds to a float a hair inside the tile.
   const std::string g = test::ReadFile(out);
   EXPECT_EQ(U16(g, 6), 90);
-  EXPECT_EQ(U16(g, 4), 94);
-  EXPECT_EQ(nodes, 90 * 94);
+  EXPECT_EQ(U16(g, 4), 95);
+  EXPECT_EQ(nodes, 90 * 95);
   EXPECT_GT(values, 1000);
 }
 

@@ -19,12 +19,15 @@ constexpr float kBottom = 39.99583333333334f;
 constexpr float kWest = -139.99583333333334f;
 constexpr float kEast = -99.99583333333334f;
 
+// The quotients are -0.000122 and 5999.99988 for the rows: the bottom edge
+// lies a float's hair above the last row's southern neighbour, which the
+// grid conversion's exclusive last index needs to reach.
 TEST(SelectionWindow, WholeTile) {
   const SelectionWindow w = ComputeSelectionWindow(WorkedExample(), kTop, kBottom, kWest, kEast);
   EXPECT_EQ(w.FirstRow, 1);
-  EXPECT_EQ(w.LastRow, 6000);
+  EXPECT_EQ(w.LastRow, 6001);
   EXPECT_EQ(w.FirstCol, 1);
-  EXPECT_EQ(w.LastCol, 4800);
+  EXPECT_EQ(w.LastCol, 4801);
   const SelectionSize s = ComputeSelectionSize(WorkedExample(), kTop, kBottom, kWest, kEast);
   EXPECT_EQ(s.Rows, 6000);
   EXPECT_EQ(s.Cols, 4800);
@@ -33,7 +36,8 @@ TEST(SelectionWindow, WholeTile) {
 
 TEST(SelectionWindow, SteppingTheNorthernEdgeDown) {
   const DemTileHeader h = WorkedExample();
-  const int expected[] = {1, 1, 2, 3};
+  // The first step's quotient is 0.99963: one row, not none.
+  const int expected[] = {1, 2, 3, 4};
   float lat1 = kTop;
   for (int steps = 0; steps < 4; ++steps) {
     if (steps == 1) {
@@ -51,6 +55,18 @@ TEST(SelectionWindow, LastIndexOnePastTheTile) {
   const float east = -19.9958324432373f;
   EXPECT_EQ(ComputeSelectionWindow(h, kTop, kBottom, -59.99583333333334f, east).LastCol, 4801);
   EXPECT_EQ(ComputeSelectionSize(h, kTop, kBottom, -59.99583333333334f, east).Cols, 4800);
+}
+
+TEST(SelectionWindow, AnEdgeTypedOnASamplePositionSelectsThatSample) {
+  DemTileHeader h = WorkedExample();
+  h.UpperLeftLon = -69.8 - 16 * h.StepLon;  // column 17 lies at -69.8
+  // -69.8f lies 3e-6 east of it: the quotient is -15.9996.
+  EXPECT_EQ(ComputeSelectionWindow(h, kTop, kBottom, -69.8f, kEast).FirstCol, 17);
+  // A deliberate edge between two samples is truncated as before.
+  const float between = static_cast<float>(-69.8 + 0.4 * h.StepLon);
+  EXPECT_EQ(ComputeSelectionWindow(h, kTop, kBottom, between, kEast).FirstCol, 17);
+  const float beforeNext = static_cast<float>(-69.8 + 0.98 * h.StepLon);
+  EXPECT_EQ(ComputeSelectionWindow(h, kTop, kBottom, beforeNext, kEast).FirstCol, 17);
 }
 
 TEST(SelectionWindow, InvertedAndFoldedWindows) {

@@ -145,7 +145,7 @@ TEST_F(ConvertTool, ProgressOnlyOnATerminalAndNotWhenQuiet) {
   EXPECT_EQ(shown.status, 0);
   EXPECT_NE(shown.err.find("100%"), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("[#"), std::string::npos);
-  EXPECT_EQ(shown.out, "1154 records\n");
+  EXPECT_EQ(shown.out, "4608 records\n");  // every value of the tile, by default
 
   const test::ToolRun quiet = test::RunToolOnTerminal(kTool, {"--quiet", "--grid", tmp / "a.grd", kTile});
   EXPECT_EQ(quiet.status, 0);
@@ -185,6 +185,24 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(version.out.rfind("orolith-convert ", 0), 0u);
 }
 
+TEST_F(ConvertTool, ByDefaultEveryValueOfTheTileIsWritten) {
+  DemTileHeader header;
+  ReadTileHeader(TileHeaderPath(kTile), header);
+  const std::string dem = test::ReadFile(kTile + "/LUX30.dem");
+  ASSERT_EQ(dem.size(), 2u * header.NumRow * header.NumCol);
+  std::size_t values = 0;
+  for (std::size_t at = 0; at + 1 < dem.size(); at += 2)
+    values += static_cast<std::int16_t>(static_cast<std::uint8_t>(dem[at]) << 8 | static_cast<std::uint8_t>(dem[at + 1])) !=
+              header.BrackCode;
+  const std::string out = tmp / "all.txt";
+  const test::ToolRun run = test::RunTool(kTool, {"--text", out, kTile});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::to_string(values) + " records\n");
+  const std::string text = test::ReadFile(out);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), values);
+  EXPECT_GT(values, 4000u);  // the count means something: half the tile holds heights
+}
+
 TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
   // A tile whose header is there but whose samples are not.
   std::filesystem::create_directory(tmp / "T");
@@ -196,7 +214,6 @@ TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
     std::string message;
   };
   const Refusal refusals[] = {
-      {{"--text", output, "--row-step", "0", kTile}, "The row step must not be 0"},
       {{"--text", output, tmp / "T"}, "Can not open file"},
       {{"--grid", output, tmp / "T"}, "Can not open file"},
       {{"--text", output, tmp / "none"},
