@@ -213,6 +213,13 @@ void TForm1::FormCreate() {
   DOTree->SetDirectory(start);
 }
 
+void TForm1::OpenTile(const QString& dir) {
+  DriveComboBox1->ShowDriveOf(dir);
+  DOTree->SetDrive(VolumeRootOf(dir));
+  DOTree->SetDirectory(dir);
+  DOTreeDblClick();
+}
+
 void TForm1::DriveComboBox1Change() { DOTree->SetDrive(DriveComboBox1->Drive()); }
 
 void TForm1::Exit1Click() { close(); }

@@ -104,6 +104,11 @@ class TForm1 : public QMainWindow {
   void ToGSGrid1Click();
   void About1Click();
 
+  // Opens the tree on the directory dir and loads the tile there, as a
+  // double-click on it does (a directory without a tile takes the load's
+  // failure path, and the tree still shows it).
+  void OpenTile(const QString& dir);
+
   // The four edge values as the spin edits hold them now.
   EdgeValues Edges() const;
   // True from the start of a grid conversion until the controls are back.

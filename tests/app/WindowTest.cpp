@@ -175,6 +175,19 @@ TEST_F(Window, SampleTileShowsItsBounds) {
   EXPECT_EQ(form.StatusPanel(1), "8550 pt");
 }
 
+TEST_F(Window, OpenTileLoadsItAndShowsItsDirectory) {
+  const std::string samples = OROLITH_SAMPLES_DIR;
+  form.OpenTile(QString::fromStdString(samples + "/LUX30"));
+  EXPECT_TRUE(TileShown());
+  EXPECT_EQ(form.DOTree->Directory().toStdString(), samples + "/LUX30");
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 90 and Cols 95");
+  // A directory without a tile: the silent failure path, the tree still on it.
+  form.OpenTile(QString::fromStdString(samples));
+  EXPECT_FALSE(AnySpinShown());
+  EXPECT_EQ(form.DOTree->Directory().toStdString(), samples);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(Window, MovingAnEdgeUpdatesTheSelection) {
   Load(MakeTile("W6000", kWorkedHeader));
   form.seLat1->setFocus();
