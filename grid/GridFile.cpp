@@ -11,9 +11,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/Checked.h"
-#include "platform/Dialogs.h"
 
 namespace orolith {
 
@@ -51,13 +51,13 @@ GridFile::GridFile() = default;
 
 GridFile::~GridFile() {
   try {
-    CloseGSGrid();
+    GridFile::CloseGSGrid();
   } catch (...) {
   }
 }
 
 void GridFile::SetMapped(bool mapped) {
-  if (opened_ && mapped != bMapped)
+  if (FOpened && mapped != bMapped)
     throw Error("Grid " + GridName + " is open: its access mode cannot change");
   bMapped = mapped;
 }
@@ -91,28 +91,28 @@ void GridFile::UnmapGridFile() {
   if (pMappedFile) {
     ::msync(pMappedFile, static_cast<std::size_t>(FileSize), MS_SYNC);
     if (::munmap(pMappedFile, static_cast<std::size_t>(FileSize)) != 0)
-      CurrentDialogs().ErrorBox("No Unmapping File");
+      arCloseFailures.emplace_back("No Unmapping File");
     pMappedFile = nullptr;
   }
   if (hMapping >= 0) {
-    if (::close(hMapping) != 0) CurrentDialogs().ErrorBox("No Closing");
+    if (::close(hMapping) != 0) arCloseFailures.emplace_back("No Closing");
     hMapping = -1;
   }
   FileSize = 0;
 }
 
 bool GridFile::OpenGSGrid() {
-  if (opened_) return true;
+  if (FOpened) return true;
   if (bMapped) {
     if (!MapGridFile()) {
-      opened_ = false;
+      FOpened = false;
       return false;
     }
     // Without a working copy nothing could be read: the open fails cleanly.
     pLoadFile.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(FileSize)]);
     if (!pLoadFile) {
       UnmapGridFile();
-      opened_ = false;
+      FOpened = false;
       return false;
     }
     std::memcpy(pLoadFile.get(), pMappedFile, static_cast<std::size_t>(FileSize));
@@ -122,23 +122,36 @@ bool GridFile::OpenGSGrid() {
   StartFilePosition = 0;
   StartCapePosition = StartFilePosition + gridfile::CapeOffset;
   StartGridPosition = StartFilePosition + gridfile::HeaderSize;
-  opened_ = true;
+  FOpened = true;
   return true;
 }
 
 void GridFile::CloseGSGrid() {
-  if (!opened_) return;
+  if (!FOpened) return;
   if (bMapped) {
     pLoadFile.reset();
     UnmapGridFile();
-    opened_ = false;
+    FOpened = false;
     return;
   }
   // The stream is gone and the grid closed whatever its last write-out
   // says; a failed write-out is then raised, since nodes were lost.
   std::unique_ptr<GridFileStream> stream = std::move(fsGSGrid);
-  opened_ = false;
+  FOpened = false;
   if (stream) stream->Close();
+}
+
+std::vector<std::string> GridFile::TakeCloseFailures() { return std::exchange(arCloseFailures, {}); }
+
+std::string GridFile::ErrorMessageText(int ID) const {
+  switch (ID) {
+    case 1:
+      return "Grid " + GridName + " can not be opened.";
+    case 2:
+      return "Grid " + GridName + " is not GS Surfer 6 binar";
+    default:
+      return {};
+  }
 }
 
 bool GridFile::TestGrid() {
@@ -150,7 +163,7 @@ bool GridFile::TestGrid() {
     got = ReadPrefix(fd, id, sizeof id);
     ::close(fd);
   } else {
-    if (!opened_) return false;
+    if (!FOpened) return false;
     got = ReadBytes(StartFilePosition, id, sizeof id);
   }
   return got == sizeof id && std::memcmp(id, gridfile::Id, sizeof id) == 0;
@@ -224,7 +237,7 @@ bool GridFile::InitFile(float nodeValue) {
 }
 
 bool GridFile::UpDateGSGrid() {
-  if (!opened_) return true;
+  if (!FOpened) return true;
   if (bMapped) {
     std::memcpy(pMappedFile, pLoadFile.get(), static_cast<std::size_t>(FileSize));
   } else if (fsGSGrid) {
@@ -234,7 +247,7 @@ bool GridFile::UpDateGSGrid() {
 }
 
 std::size_t GridFile::ReadBytes(std::int32_t position, void* data, std::size_t size) {
-  if (!opened_) throw Error("Grid " + GridName + " is not open");
+  if (!FOpened) throw Error("Grid " + GridName + " is not open");
   if (bMapped) {
     if (position < 0 || position >= FileSize) return 0;
     std::size_t n = std::min(size, static_cast<std::size_t>(FileSize - position));
@@ -245,7 +258,7 @@ std::size_t GridFile::ReadBytes(std::int32_t position, void* data, std::size_t s
 }
 
 void GridFile::WriteBytes(std::int32_t position, const void* data, std::size_t size) {
-  if (!opened_) throw Error("Grid " + GridName + " is not open");
+  if (!FOpened) throw Error("Grid " + GridName + " is not open");
   if (bMapped) {
     // The working copy is the file's size: what lies beyond is not written.
     if (position < 0 || static_cast<std::int64_t>(position) + static_cast<std::int64_t>(size) > FileSize)

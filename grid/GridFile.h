@@ -29,7 +29,7 @@ class GridFile {
   GridFile();
   // Closes a grid that is still open, as CloseGSGrid would (changes in the
   // working copy not yet copied back by UpDateGSGrid are dropped); errors
-  // are swallowed.
+  // are swallowed, and so are the failures that close records.
   virtual ~GridFile();
   GridFile(const GridFile&) = delete;
   GridFile& operator=(const GridFile&) = delete;
@@ -41,7 +41,7 @@ class GridFile {
   // Heights are to be divided by 1000 by the surface-normal computation.
   bool NeedZDiv1000 = false;
 
-  bool Opened() const { return opened_; }
+  bool Opened() const { return FOpened; }
   bool Mapped() const { return bMapped; }
   // Chosen while no grid is open: changing it on an open grid would send
   // accesses to a file state that does not exist, so that raises an error.
@@ -52,15 +52,30 @@ class GridFile {
   void SetProgressBar(orolith::ProgressBar* bar) { FProgressBar = bar; }
 
   // --- lifecycle ---
+  // Open and close are virtual so that a front end sees every open and close,
+  // the engine's own ones (WriteXyzFile) included, and can show what they
+  // recorded.
+  //
   // Opens GridName in the current mode. Already open: changes nothing and
   // answers true. Mapped mode answers false when the file cannot be mapped
   // (never creating it); stream mode raises the stream's open error.
-  bool OpenGSGrid();
+  virtual bool OpenGSGrid();
   // Closes the open grid (nothing when closed). Mapped mode: the working
-  // copy is dropped, the view flushed and unmapped, failures shown in error
-  // boxes. Stream mode: pending writes go out and the file is closed; a
-  // write that fails there is raised after the grid has been closed.
-  void CloseGSGrid();
+  // copy is dropped, the view flushed and unmapped; a view that cannot be
+  // unmapped or a mapping that cannot be closed is recorded (see
+  // TakeCloseFailures), never raised. Stream mode: pending writes go out and
+  // the file is closed; a write that fails there is raised after the grid
+  // has been closed.
+  virtual void CloseGSGrid();
+  // The failures recorded since the last call, oldest first, as the texts a
+  // front end shows in error boxes ("No Unmapping File", "No Closing");
+  // the record is emptied. An open that gives up after mapping the file
+  // undoes the mapping and may record them too.
+  std::vector<std::string> TakeCloseFailures();
+  // The text of warning ID about GridName, as front ends show it: 1 the
+  // grid cannot be opened, 2 it is not a grid of this kind; empty for any
+  // other ID.
+  std::string ErrorMessageText(int ID) const;
   // True when the file's first four bytes are "DSBB". Mapped mode reads the
   // file by name; stream mode reads the open grid (false when none is open).
   bool TestGrid();
@@ -168,14 +183,16 @@ class GridFile {
   std::int32_t StartFilePosition = 0;
   std::int32_t StartCapePosition = 0;
   std::int32_t StartGridPosition = 0;
-  bool opened_ = false;
+  bool FOpened = false;
   bool bMapped = false;
 
  private:
   bool MapGridFile();
-  std::vector<unsigned char> rowBytes_;  // SetNodeRows' encoding buffer
   void UnmapGridFile();
   bool InitFile(float nodeValue);
+
+  std::vector<unsigned char> arRowBytes;  // SetNodeRows' encoding buffer
+  std::vector<std::string> arCloseFailures;
 };
 
 // Coefficients of z = Kx x + Ky y + Kxy x y + K0 through the corners z00 at

@@ -56,9 +56,9 @@ void GridFile::SetNodeRows(std::int32_t FirstRow, std::int32_t Count, const floa
     // The host's floats already are the file's bytes.
     WriteBytes(position, data, size);
   } else {
-    rowBytes_.resize(size);
-    for (std::size_t i = 0; i < nodes; ++i) gridfile::PutF32(rowBytes_.data() + i * gridfile::NodeSize, data[i]);
-    WriteBytes(position, rowBytes_.data(), size);
+    arRowBytes.resize(size);
+    for (std::size_t i = 0; i < nodes; ++i) gridfile::PutF32(arRowBytes.data() + i * gridfile::NodeSize, data[i]);
+    WriteBytes(position, arRowBytes.data(), size);
   }
 }
 

@@ -18,21 +18,30 @@ FileDialogOptions GridFileDialog(const std::string& title, bool overwritePrompt)
 
 }  // namespace
 
-TGSGrid::TGSGrid(QObject* owner) : QObject(owner), ownBarWidget_(std::make_unique<QProgressBar>()) {
-  // Placed on no window: when a run makes it visible it must not appear as a
-  // window of its own.
-  ownBarWidget_->setAttribute(Qt::WA_DontShowOnScreen);
-  ownBar_ = std::make_unique<WidgetProgressBar>(ownBarWidget_.get());
-  SetProgressBar(ownBar_.get());
-}
+TGSGrid::TGSGrid(QObject* owner) : QObject(owner) { SetProgressBar(&pbOwnBar); }
 
 TGSGrid::~TGSGrid() {
   // Close before the bar goes, so nothing can reach a destroyed bar.
   try {
-    CloseGSGrid();
+    TGSGrid::CloseGSGrid();
   } catch (...) {
   }
   SetProgressBar(nullptr);
+}
+
+bool TGSGrid::OpenGSGrid() {
+  const bool opened = GridFile::OpenGSGrid();
+  ShowCloseFailures();
+  return opened;
+}
+
+void TGSGrid::CloseGSGrid() {
+  GridFile::CloseGSGrid();
+  ShowCloseFailures();
+}
+
+void TGSGrid::ShowCloseFailures() {
+  for (const std::string& text : TakeCloseFailures()) CurrentDialogs().ErrorBox(text);
 }
 
 bool TGSGrid::SaveGSGridDlg(const std::string& Title) {
@@ -50,16 +59,8 @@ bool TGSGrid::OpenGSGridDlg(const std::string& Title) {
 }
 
 void TGSGrid::ErrorMessage(int ID) {
-  switch (ID) {
-    case 1:
-      CurrentDialogs().WarningBox("Grid " + GridName + " can not be opened.");
-      break;
-    case 2:
-      CurrentDialogs().WarningBox("Grid " + GridName + " is not GS Surfer 6 binar");
-      break;
-    default:
-      break;
-  }
+  const std::string text = ErrorMessageText(ID);
+  if (!text.empty()) CurrentDialogs().WarningBox(text);
 }
 
 }  // namespace orolith

@@ -1,21 +1,20 @@
 // TGSGrid: the grid component as hosts with windows use it. It is the grid
 // engine (GridFile) with an owner, a progress bar of its own and the dialogs
-// that choose a grid file or warn about one.
+// that choose a grid file, warn about one or report a failed close.
 //
-// Destroying the component with a grid still open closes that grid (see
-// ~GridFile); changes in a mapped working copy that UpDateGSGrid has not
-// copied back are dropped, as CloseGSGrid drops them.
+// Destroying the component with a grid still open closes that grid as
+// CloseGSGrid does; changes in a mapped working copy that UpDateGSGrid has
+// not copied back are dropped.
 #pragma once
 
 #include <QObject>
 #include <QProgressBar>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "grid/GridFile.h"
 #include "grid/ImageControl.h"
-#include "platform/gui/WidgetProgressBar.h"
+#include "grid/OwnProgressBar.h"
 
 namespace orolith {
 
@@ -23,10 +22,16 @@ class TGSGrid : public QObject, public GridFile {
   Q_OBJECT
 
  public:
-  // The component's own bar is a QProgressBar placed on no window; a host
-  // replaces it with SetProgressBar (the bar stays owned by the component).
+  // ProgressBar() starts as the component's own bar (OwnProgressBarWidget);
+  // a host replaces it with SetProgressBar (the bar stays owned by the
+  // component).
   explicit TGSGrid(QObject* owner);
   ~TGSGrid() override;
+
+  // The engine's operations, each failure recorded on the way shown in an
+  // error box ("No Unmapping File", "No Closing").
+  bool OpenGSGrid() override;
+  void CloseGSGrid() override;
 
   // Asks for a grid file to save to; true (and GridName set) when confirmed.
   bool SaveGSGridDlg(const std::string& Title);
@@ -37,7 +42,9 @@ class TGSGrid : public QObject, public GridFile {
   // grid of this kind; other IDs show nothing.
   void ErrorMessage(int ID);
 
-  QProgressBar* OwnProgressBarWidget() const { return ownBarWidget_.get(); }
+  // The widget of the component's own bar, placed on no window; made on the
+  // first call, showing what the bar has been through before.
+  QProgressBar* OwnProgressBarWidget() { return pbOwnBar.Widget(); }
 
   // --- images: one pixel per node, MaxY at the top, MinX at the left ---
   // Shades every node by its height against the largest |MinZ|, |MaxZ| of
@@ -63,8 +70,9 @@ class TGSGrid : public QObject, public GridFile {
   bool GridToDatDlg();
 
  private:
-  std::unique_ptr<QProgressBar> ownBarWidget_;
-  std::unique_ptr<WidgetProgressBar> ownBar_;
+  void ShowCloseFailures();
+
+  OwnProgressBar pbOwnBar;
 };
 
 }  // namespace orolith

@@ -1,15 +1,20 @@
 // orolith-grid: the grid component's operations for scripts. Every command
-// opens the grid through TGSGrid and calls the component's own operation.
+// opens the grid and calls the component's own operation: image through
+// TGSGrid under an offscreen application object, the others through the
+// widget-free engine, so they need no display and no toolkit platform.
 #include <unistd.h>
 
 #include <QApplication>
 #include <charconv>
+#include <clocale>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "grid/GridCapeDlg.h"
+#include "grid/GridCapeText.h"
+#include "grid/GridFile.h"
 #include "grid/ImageControl.h"
 #include "grid/cmGSGrid.h"
 #include "platform/Checked.h"
@@ -138,16 +143,42 @@ Options ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
+// The engine with the component's reports: what a close records goes out as
+// error lines (the tool's error boxes), on every way the grid is closed.
+class ToolGrid : public GridFile {
+ public:
+  ~ToolGrid() override {
+    try {
+      ToolGrid::CloseGSGrid();
+    } catch (...) {
+    }
+  }
+  bool OpenGSGrid() override {
+    const bool opened = GridFile::OpenGSGrid();
+    ShowCloseFailures();
+    return opened;
+  }
+  void CloseGSGrid() override {
+    GridFile::CloseGSGrid();
+    ShowCloseFailures();
+  }
+
+ private:
+  void ShowCloseFailures() {
+    for (const std::string& text : TakeCloseFailures()) CurrentDialogs().ErrorBox(text);
+  }
+};
+
 // Opens the grid and loads its header, or says why not (the component's
 // warnings) and answers false.
-bool OpenGrid(TGSGrid& grid, const std::string& path) {
+bool OpenGrid(GridFile& grid, const std::string& path) {
   grid.GridName = path;
   if (!grid.OpenGSGrid()) {
-    grid.ErrorMessage(1);
+    CurrentDialogs().WarningBox(grid.ErrorMessageText(1));
     return false;
   }
   if (!grid.TestGrid()) {
-    grid.ErrorMessage(2);
+    CurrentDialogs().WarningBox(grid.ErrorMessageText(2));
     grid.CloseGSGrid();
     return false;
   }
@@ -157,12 +188,12 @@ bool OpenGrid(TGSGrid& grid, const std::string& path) {
 
 std::string Number(double v) { return FormatGeneral(v); }
 
-int Info(TGSGrid& grid) {
+int Info(GridFile& grid) {
   for (const std::string& line : GridCaptionLines(grid.Cape)) std::printf("%s\n", line.c_str());
   return kExitOk;
 }
 
-int Sample(TGSGrid& grid, const std::vector<XYData>& points) {
+int Sample(GridFile& grid, const std::vector<XYData>& points) {
   for (const XYData& p : points) {
     const double z = grid.GetDataFromGrid(p);
     std::printf("%s\n", IsGridValue(z) ? Number(z).c_str() : "blank");
@@ -170,7 +201,7 @@ int Sample(TGSGrid& grid, const std::vector<XYData>& points) {
   return kExitOk;
 }
 
-int NormalAt(TGSGrid& grid, const XYData& p) {
+int NormalAt(GridFile& grid, const XYData& p) {
   double cosX, cosY, cosZ, azimuth, tangent;
   if (!grid.GetGridNormal(p.X, p.Y, cosX, cosY, cosZ) || !grid.Normal(p.X, p.Y, azimuth, tangent)) {
     std::printf("none\n");
@@ -186,10 +217,10 @@ int NormalAt(TGSGrid& grid, const XYData& p) {
 // A node whose window holds no height at all is left blank.
 // The new grid is written beside OUT and takes its place when complete, so a
 // failed run leaves OUT as it was (and GRID itself may be OUT).
-int Filter(TGSGrid& source, const Options& o, ProgressBar* progress) {
+int Filter(GridFile& source, const Options& o, ProgressBar* progress) {
   const std::string out = o.operands[1];
   const std::string partial = out + ".partial-" + std::to_string(::getpid());
-  TGSGrid target(nullptr);
+  ToolGrid target;
   target.SetMapped(o.mapped);
   target.SetProgressBar(progress);
   target.GridName = partial;
@@ -248,32 +279,45 @@ int Image(TGSGrid& grid, const Options& o) {
   return kExitOk;
 }
 
-int Run(const Options& o) {
-  std::optional<TerminalProgressBar> bar;
-  if (ProgressWanted(o.quiet)) bar.emplace();
-  ProgressBar* progress = bar ? &*bar : nullptr;
-
-  TGSGrid grid(nullptr);
+// Opens GRID in grid, runs the command on it and closes it.
+int OnGrid(GridFile& grid, const Options& o, ProgressBar* progress, const std::function<int()>& command) {
   grid.SetMapped(o.mapped);
   grid.SetProgressBar(progress);
   if (!OpenGrid(grid, o.operands[0])) return kExitError;
-  int status = kExitOk;
-  if (o.command == "info") {
-    status = Info(grid);
-  } else if (o.command == "xyz") {
-    // The export works on the open grid and closes it when done.
-    grid.WriteXyzFile(o.operands[1]);
-  } else if (o.command == "sample") {
-    status = Sample(grid, o.points);
-  } else if (o.command == "normal") {
-    status = NormalAt(grid, o.points[0]);
-  } else if (o.command == "filter") {
-    status = Filter(grid, o, progress);
-  } else {
-    status = Image(grid, o);
-  }
+  const int status = command();
   grid.CloseGSGrid();
   return status;
+}
+
+int Run(const Options& o, char* program) {
+  std::optional<TerminalProgressBar> bar;
+  if (ProgressWanted(o.quiet)) bar.emplace();
+  ProgressBar* progress = bar ? &*bar : nullptr;
+  // An application object takes the user's locale into the C library (system
+  // error texts in the user's language); the commands without one take it
+  // too, so every command words its messages alike.
+  std::setlocale(LC_ALL, "");
+
+  if (o.command != "image") {
+    ToolGrid grid;
+    return OnGrid(grid, o, progress, [&] {
+      if (o.command == "info") return Info(grid);
+      if (o.command == "sample") return Sample(grid, o.points);
+      if (o.command == "normal") return NormalAt(grid, o.points[0]);
+      if (o.command == "filter") return Filter(grid, o, progress);
+      // The export works on the open grid and closes it when done.
+      grid.WriteXyzFile(o.operands[1]);
+      return kExitOk;
+    });
+  }
+  // The component and its images are widgets underneath; no window is shown,
+  // so no display is needed either.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  char* qtArgv[] = {program, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  TGSGrid grid(nullptr);
+  return OnGrid(grid, o, progress, [&] { return Image(grid, o); });
 }
 
 }  // namespace
@@ -286,18 +330,12 @@ int main(int argc, char** argv) {
       kProgram, kUsage, argc, argv,
       [&](const std::vector<std::string>& args) { return options = ParseArguments(args); },
       [&] {
-        // The component and its images are widgets underneath; no window is
-        // shown, so no display is needed either.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         // Standard error carries the tool's own messages, which scripts read:
         // the toolkit's remarks about its environment (run-time directory,
         // fonts) are not for them. Its critical and fatal messages get through.
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
           if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
         });
-        int qtArgc = 1;
-        char* qtArgv[] = {argv[0], nullptr};
-        QApplication app(qtArgc, qtArgv);
-        return Run(options);
+        return Run(options, argv[0]);
       });
 }

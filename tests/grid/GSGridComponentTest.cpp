@@ -17,6 +17,14 @@ using orolith::test::ReadFile;
 using orolith::test::ScriptedDialogs;
 using orolith::test::TempDir;
 
+// A 2 x 2 grid of zeros at path, made by the engine.
+bool MakeZeroGrid(const std::string& path) {
+  GridFile maker;
+  maker.GridName = path;
+  maker.Cape = MakeCape(2, 2, 0, 1, 0, 1);
+  return maker.GSGridInitZero();
+}
+
 TEST(TGSGrid, StartsClosedInStreamModeWithABarOfItsOwn) {
   QObject owner;
   auto* grid = new TGSGrid(&owner);
@@ -42,6 +50,23 @@ TEST(TGSGrid, StartsClosedInStreamModeWithABarOfItsOwn) {
   EXPECT_TRUE(widget->isHidden());
   EXPECT_TRUE(widget->testAttribute(Qt::WA_DontShowOnScreen));
   EXPECT_EQ(std::filesystem::file_size(grid->GridName), 80u);
+}
+
+TEST(TGSGrid, OwnBarsWidgetAskedForLateShowsWhatTheBarWentThrough) {
+  TGSGrid grid(nullptr);
+  TempDir dir;
+  grid.GridName = dir / "l.grd";
+  grid.Cape = MakeCape(2, 3, 0, 1, 0, 2);
+  ASSERT_TRUE(grid.GSGridInit());
+  EXPECT_EQ(grid.ProgressBar()->Position(), 6);
+  QProgressBar* widget = grid.OwnProgressBarWidget();
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->minimum(), 0);
+  EXPECT_EQ(widget->maximum(), 6);
+  EXPECT_EQ(widget->value(), 6);
+  EXPECT_TRUE(widget->isHidden());
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_DontShowOnScreen));
+  EXPECT_EQ(grid.OwnProgressBarWidget(), widget);  // made once
 }
 
 TEST(TGSGrid, HostBarReplacesItsOwn) {
@@ -81,12 +106,7 @@ TEST(TGSGrid, OpenDialogOpensTheChosenGrid) {
   ScriptedDialogs dialogs;
   TempDir dir;
   const std::string path = dir / "o.grd";
-  {
-    GridFile maker;
-    maker.GridName = path;
-    maker.Cape = MakeCape(2, 2, 0, 1, 0, 1);
-    ASSERT_TRUE(maker.GSGridInitZero());
-  }
+  ASSERT_TRUE(MakeZeroGrid(path));
   for (bool mapped : {false, true}) {
     SCOPED_TRACE(mapped ? "mapped" : "stream");
     TGSGrid grid(nullptr);
@@ -124,6 +144,44 @@ TEST(TGSGrid, ErrorMessagesAreWarningsAboutTheGrid) {
   EXPECT_EQ(boxes[0].text, "Grid C:/maps/x.grd can not be opened.");
   EXPECT_EQ(boxes[1].kind, "warning");
   EXPECT_EQ(boxes[1].text, "Grid C:/maps/x.grd is not GS Surfer 6 binar");
+}
+
+TEST(TGSGrid, EveryCloseShowsWhatFailedInErrorBoxes) {
+  ScriptedDialogs dialogs;
+  TempDir dir;
+  const std::string path = dir / "f.grd";
+  ASSERT_TRUE(MakeZeroGrid(path));
+  const std::vector<std::string> failures = {"No Unmapping File", "No Closing"};
+  // Its own close, the close that ends the XYZ export, and destruction.
+  for (const std::string way : {"CloseGSGrid", "GridToDatDlg", "destruction"}) {
+    SCOPED_TRACE(way);
+    const std::size_t before = dialogs.Errors().size();
+    auto shownSince = [&] {
+      const std::vector<std::string> all = dialogs.Errors();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    };
+    {
+      CloseFailingGrid<TGSGrid> grid(nullptr);
+      grid.GridName = path;
+      grid.SetMapped(true);
+      ASSERT_TRUE(grid.OpenGSGrid());
+      grid.BreakClose();
+      if (way == "CloseGSGrid") {
+        EXPECT_NO_THROW(grid.CloseGSGrid());
+      } else if (way == "GridToDatDlg") {
+        dialogs.saveAnswers.push_back(dir / "f.txt");
+        EXPECT_TRUE(grid.GridToDatDlg());
+      }
+      if (way != "destruction") {
+        EXPECT_FALSE(grid.Opened());
+        EXPECT_EQ(shownSince(), failures);
+        EXPECT_TRUE(grid.TakeCloseFailures().empty());  // shown, so no longer pending
+      } else {
+        EXPECT_TRUE(shownSince().empty());
+      }
+    }
+    EXPECT_EQ(shownSince(), failures);
+  }
 }
 
 TEST(TGSGrid, DestroyingTheOwnerClosesAnOpenGrid) {

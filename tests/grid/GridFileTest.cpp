@@ -6,6 +6,7 @@
 #include "GridTestSupport.h"
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
+#include "support/ScriptedDialogs.h"
 
 namespace orolith {
 
@@ -234,6 +235,28 @@ TEST(GridFileModes, StreamWriteErrorIsRaisedByUpdateAndByClose) {
     grid.CloseGSGrid();  // nothing pending any more
     EXPECT_FALSE(grid.Opened());
   }
+}
+
+TEST(GridFileModes, MappedCloseFailuresAreRecordedNeitherShownNorRaised) {
+  test::ScriptedDialogs dialogs;
+  NewGrid g(2, 2, true);
+  ASSERT_TRUE(g.grid.GSGridInit());
+  CloseFailingGrid<GridFile> grid;
+  grid.GridName = g.path;
+  grid.SetMapped(true);
+  ASSERT_TRUE(grid.OpenGSGrid());
+  grid.BreakClose();
+  EXPECT_NO_THROW(grid.CloseGSGrid());
+  EXPECT_FALSE(grid.Opened());
+  EXPECT_EQ(grid.TakeCloseFailures(), (std::vector<std::string>{"No Unmapping File", "No Closing"}));
+  EXPECT_TRUE(grid.TakeCloseFailures().empty());  // taken once
+  EXPECT_TRUE(dialogs.Boxes().empty());
+
+  // A close that succeeds records nothing.
+  grid.ReleaseReal();
+  ASSERT_TRUE(grid.OpenGSGrid());
+  grid.CloseGSGrid();
+  EXPECT_TRUE(grid.TakeCloseFailures().empty());
 }
 
 TEST(GridFileTestGrid, LooksAtTheFourIdBytesOnly) {

@@ -1,9 +1,14 @@
 // Small helpers for the grid tests: headers, raw bytes of grid files, a
-// progress bar that remembers what it was told.
+// progress bar that remembers what it was told, a grid whose mapped close
+// fails.
 #pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,38 @@ class RecordingBar : public orolith::ProgressBar {
     if (Visible()) everVisible = true;
     if (positions.empty() || positions.back() != Position()) positions.push_back(Position());
   }
+};
+
+// A grid (GridFile or a component built on it) whose mapped close is refused
+// by the system at both steps that can fail: BreakClose, on a grid open in
+// mapped mode, moves the view's address off its page (unmapping it is
+// refused) and swaps the mapping's descriptor for one that is not open
+// (closing it is refused). The real view and descriptor are released here.
+// Nothing may write the view back (UpDateGSGrid) once it is broken.
+template <class Grid>
+class CloseFailingGrid : public Grid {
+ public:
+  using Grid::Grid;
+  ~CloseFailingGrid() override { ReleaseReal(); }
+
+  void BreakClose() {
+    realView_ = this->pMappedFile;
+    realSize_ = static_cast<std::size_t>(this->FileSize);
+    realDescriptor_ = this->hMapping;
+    this->pMappedFile += 1;
+    this->hMapping = std::numeric_limits<int>::max();
+  }
+  void ReleaseReal() {
+    if (realView_) ::munmap(realView_, realSize_);
+    if (realDescriptor_ >= 0) ::close(realDescriptor_);
+    realView_ = nullptr;
+    realDescriptor_ = -1;
+  }
+
+ private:
+  unsigned char* realView_ = nullptr;
+  std::size_t realSize_ = 0;
+  int realDescriptor_ = -1;
 };
 
 }  // namespace gridtest

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <filesystem>
+#include <map>
 
 #include "support/ToolRunner.h"
 #include "grid/GridCapeDlg.h"
@@ -202,6 +203,41 @@ TEST_F(GridTool, ImagesAreTheComponentsPictures) {
     EXPECT_EQ(run.out + run.err, "");
     EXPECT_TRUE(ReadFile(tmp / "tool.png") == ReadFile(tmp / "component.png"));
   }
+}
+
+TEST_F(GridTool, AllButImageRunWithoutDisplayOrToolkitPlatform) {
+  const std::map<std::string, std::string> noPlatform = {
+      {"QT_QPA_PLATFORM", "nonexistent"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  struct Command {
+    std::vector<std::string> args;
+    int status;
+    std::string output;  // a file the command writes, compared too
+  };
+  const Command commands[] = {
+      {{"info", gridPath}, 0, ""},
+      {{"info", tmp / "none.grd", "--mapped"}, 1, ""},
+      {{"xyz", gridPath, tmp / "out.xyz", "--mapped"}, 0, tmp / "out.xyz"},
+      {{"sample", gridPath, "1.25", "10.5", "3.5", "12.5"}, 0, ""},
+      {{"normal", gridPath, "1.25", "10.5"}, 0, ""},
+      {{"filter", gridPath, tmp / "out.grd", "--kernel", "1,2,1,2,4,2,1,2,1"}, 0, tmp / "out.grd"},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const test::ToolRun usual = test::RunTool(kTool, c.args);
+    EXPECT_EQ(usual.status, c.status) << usual.err;
+    const std::string usualOutput = c.output.empty() ? "" : ReadFile(c.output);
+    const test::ToolRun bare = test::RunTool(kTool, c.args, noPlatform);
+    EXPECT_EQ(bare.status, usual.status);
+    EXPECT_EQ(bare.out, usual.out);
+    EXPECT_EQ(bare.err, usual.err);
+    if (!c.output.empty()) {
+      EXPECT_TRUE(ReadFile(c.output) == usualOutput);
+    }
+  }
+  // The environment does keep the toolkit from starting: image needs it.
+  const test::ToolRun image = test::RunTool(kTool, {"image", gridPath, tmp / "i.png", "--step", "1"}, noPlatform);
+  EXPECT_NE(image.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "i.png"));
 }
 
 TEST_F(GridTool, ErrorsExitWithOneAndUsageWithTwo) {
