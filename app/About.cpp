@@ -33,8 +33,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   Label1 = new QLabel("Orolith: elevation windows to text and grids", Panel1);
   Label1->setGeometry(16, 128, 240, 13);
   Label1->setStyleSheet(white);
-  Label2 = new QLabel("December 2026", Panel1);
-  Label2->setGeometry(40, 144, 120, 13);
+  Label2 = new QLabel("Version " OROLITH_VERSION ", December 2026", Panel1);
+  Label2->setGeometry(40, 144, 216, 13);
   Label2->setStyleSheet(white);
 
   BitBtn1 = new QPushButton("OK", this);

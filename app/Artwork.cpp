@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace orolith {
 
@@ -31,30 +32,18 @@ void DrawPeaks(QPainter& p, int w, int h) {
 
 }  // namespace
 
-QIcon ProgramIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0, 0, 128), 1));
-  for (int i = 4; i <= 28; i += 6) {
-    p.drawLine(4, i, 28, i);
-    p.drawLine(i, 4, i, 28);
+QImage ProgramIconImage(int size) {
+  QSvgRenderer svg(QStringLiteral(":/orolith/orolith.svg"));
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    svg.render(&p, QRectF(0, 0, size, size));
   }
-  QPainterPath peak;
-  peak.moveTo(2, 30);
-  peak.lineTo(16, 6);
-  peak.lineTo(30, 30);
-  peak.closeSubpath();
-  p.fillPath(peak, QColor(139, 90, 43));
-  QPainterPath snow;
-  snow.moveTo(12, 13);
-  snow.lineTo(16, 6);
-  snow.lineTo(20, 13);
-  snow.closeSubpath();
-  p.fillPath(snow, Qt::white);
-  return QIcon(pixmap);
+  return image;
 }
+
+QIcon ProgramIcon() { return QIcon(QPixmap::fromImage(ProgramIconImage(32))); }
 
 QPixmap LandscapePicture(int width, int height) {
   QPixmap pixmap(width, height);
