@@ -61,17 +61,32 @@ bool MayHoldQtOptions(const QStringList& words) {
   return false;
 }
 
-// --help, --version and a line that cannot be read end the program with
-// this status; nullopt for a start.
+// --help, --version, a line that cannot be read and a tile that is not
+// there end the program with this status; nullopt for a start.
 std::optional<int> Answered(const StartArguments& a) {
   if (!a.error.isEmpty()) {
     std::fprintf(stderr, "orolith: %s\n%s", qPrintable(a.error), kUsage);
     return kExitUsage;
   }
-  if (a.help) std::fputs(kUsage, stdout);
-  else if (a.version) std::puts("orolith " OROLITH_VERSION);
-  else return std::nullopt;
-  return 0;
+  if (a.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (a.version) {
+    std::puts("orolith " OROLITH_VERSION);
+    return 0;
+  }
+  if (a.tileDir && !QFileInfo::exists(*a.tileDir)) {
+    std::fprintf(stderr, "orolith: %s: no such file or directory\n", qPrintable(*a.tileDir));
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+// A desktop may hand over a file of the tile (NAME.hdr) rather than its directory.
+QString TileDirectory(const QString& given) {
+  const QFileInfo info(given);
+  return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
 }
 
 }  // namespace
@@ -99,19 +114,9 @@ int main(int argc, char** argv) {
   orolith::UseLocaleDecimalSeparator();
   orolith::QtDialogs dialogs;
   orolith::SetDialogs(&dialogs);
-  std::optional<QString> tileDir;
-  if (arguments.tileDir) {
-    // A desktop may hand over a file of the tile (NAME.hdr) rather than its directory.
-    const QFileInfo given(*arguments.tileDir);
-    if (!given.exists()) {
-      std::fprintf(stderr, "orolith: %s: no such file or directory\n", qPrintable(*arguments.tileDir));
-      return kExitUsage;
-    }
-    tileDir = given.isDir() ? given.absoluteFilePath() : given.absolutePath();
-  }
   orolith::TForm1 form;
   form.show();
-  if (tileDir) form.OpenTile(*tileDir);
+  if (arguments.tileDir) form.OpenTile(TileDirectory(*arguments.tileDir));
   const int code = app.exec();
   orolith::SetDialogs(nullptr);
   return code;
