@@ -87,8 +87,9 @@ class Calls {
 };
 
 // Makes calls the table of every thread (nullptr: the system's own again)
-// and returns the table it replaces. The caller keeps the table alive, and
-// its functions safe to call from any thread, while it is installed.
+// and returns the table it replaces (nullptr for the system's own). The
+// caller keeps the table alive, and its functions safe to call from any
+// thread, until no call through it can still be running.
 Calls* InstallCalls(Calls* calls);
 
 }  // namespace orolith::sys
