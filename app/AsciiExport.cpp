@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "platform/BufferedOutputFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
 
 namespace orolith {
 
@@ -19,8 +17,8 @@ namespace {
 // whatever its length; the write position then moves by the real length.
 constexpr std::size_t kSlot = 40;  // > kMaxGeneralLength + ","
 static_assert(kSlot > kMaxGeneralLength + 1);
+// The bytes one line's copies touch, slot overrun included.
 constexpr std::size_t kMaxLine = kSlot + kSlot + 8;
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 // "height\r\n" for every 16-bit value: at most 8 bytes ("-32768\r\n").
 struct HeightTexts {
@@ -43,49 +41,6 @@ const HeightTexts& Heights() {
   static const HeightTexts table;
   return table;
 }
-
-// The output file written through one large buffer.
-class TextOutput {
- public:
-  explicit TextOutput(const std::string& path) : file_(path), buffer_(new char[kBufferSize]) {
-    pos_ = buffer_.get();
-  }
-  // Reached on the error ways only: keep what was produced, then let go.
-  ~TextOutput() {
-    if (!file_.IsOpen()) return;
-    try {
-      Flush();
-    } catch (const Error&) {
-      // The error already on its way out is the one to report.
-    }
-  }
-  TextOutput(const TextOutput&) = delete;
-  TextOutput& operator=(const TextOutput&) = delete;
-
-  // Room for one more line of at most kMaxLine bytes (plus slot overrun).
-  char* Reserve() {
-    if (static_cast<std::size_t>(buffer_.get() + kBufferSize - pos_) < 2 * kMaxLine) Flush();
-    return pos_;
-  }
-  void Advance(char* to) { pos_ = to; }
-
-  void Close() {
-    Flush();
-    file_.Close();
-  }
-
- private:
-  void Flush() {
-    const char* start = buffer_.get();
-    const std::size_t size = static_cast<std::size_t>(pos_ - start);
-    pos_ = buffer_.get();  // what could not be written is lost either way
-    file_.Write(start, size);
-  }
-
-  OutputFile file_;
-  std::unique_ptr<char[]> buffer_;
-  char* pos_ = nullptr;
-};
 
 // Hides the bar however the conversion ends.
 class ProgressShown {
@@ -164,7 +119,7 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
   }
 
   ProgressShown shown(progress, shownRange);
-  TextOutput out(outputPath);
+  BufferedOutputFile out(outputPath);
   const HeightTexts& heights = Heights();
   const std::uint8_t* const data = samples.Data();
   const std::uint16_t noData = static_cast<std::uint16_t>(header.BrackCode);
@@ -184,13 +139,14 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
         const std::uint8_t* s = row + offsets[j];
         const std::uint16_t z = static_cast<std::uint16_t>((s[0] << 8) | s[1]);
         if (z == noData) continue;
-        char* p = out.Reserve();
+        char* const line = out.Reserve(kMaxLine);
+        char* p = line;
         std::memcpy(p, latText, kSlot);
         p += latLength;
         std::memcpy(p, lonTexts.data() + j * kSlot, kSlot);
         p += lonLengths[j];
         std::memcpy(p, heights.text[z].data(), 8);
-        out.Advance(p + heights.length[z]);
+        out.Commit(static_cast<std::size_t>(p - line) + heights.length[z]);
         ++result.Records;
       }
       if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / rowsPerMark));

@@ -1,14 +1,12 @@
 #include "app/TileSamples.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 
@@ -18,26 +16,27 @@ void TileSampleStore::Unmap::operator()(std::uint8_t* p) const { ::munmap(p, len
 
 bool TileSampleStore::MapTileFile(const std::string& path) {
   // O_RDONLY without O_CREAT: a missing tile stays missing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
+  if (!opened.Ok()) return false;
+  const int fd = opened.value;
   // A writer that cooperates takes LOCK_EX; if one is at work now the tile is
   // not in a state to be read.
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(fd);
+  if (!sys::Lock(fd, LOCK_SH | LOCK_NB).Ok()) {
+    (void)sys::Close(fd);
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-    ::close(fd);  // closing also drops the lock
+  const sys::Result<struct stat> st = sys::Fstat(fd);
+  if (!st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) {
+    (void)sys::Close(fd);  // closing also drops the lock
     return false;
   }
-  if (st.st_size > INT32_MAX) {
-    ::close(fd);
+  if (st.value.st_size > INT32_MAX) {
+    (void)sys::Close(fd);
     throw RangeCheckError();
   }
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
+  (void)sys::Advise(fd, POSIX_FADV_SEQUENTIAL);  // only a hint
   fd_ = fd;
-  size_ = static_cast<std::int32_t>(st.st_size);
+  size_ = static_cast<std::int32_t>(st.value.st_size);
   path_ = path;
   return true;
 }
@@ -50,14 +49,8 @@ bool TileSampleStore::OpenTileSamples(const std::string& path) {
     (void)::madvise(memory, want, MADV_HUGEPAGE);  // only a hint
     data_ = std::unique_ptr<std::uint8_t, Unmap>(static_cast<std::uint8_t*>(memory), Unmap{want});
   }
-  std::size_t done = 0;
-  while (data_ && done < want) {
-    const ssize_t n = ::read(fd_, data_.get() + done, want - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a read error, or the file shrank under us
-    done += static_cast<std::size_t>(n);
-  }
-  if (!data_ || done != want) {
+  // A read error, or a file that shrank under us, loads nothing.
+  if (!data_ || sys::Read(fd_, data_.get(), want).value != want) {
     CloseTileSamples();
     return false;
   }
@@ -79,7 +72,7 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
   path_.clear();
   if (fd_ >= 0) {
     // The lock goes with the descriptor.
-    if (::close(fd_) != 0) failures.push_back("No Closing");
+    if (!sys::Close(fd_).Ok()) failures.push_back("No Closing");
     fd_ = -1;
   }
   return failures;
@@ -103,9 +96,9 @@ void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::
 }
 
 void RequireWholeTileFile(const std::string& path, std::int32_t numRow, std::int32_t numCol) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
-  RequireSize(path, st.st_size, numRow, numCol);
+  const sys::Result<struct stat> st = sys::Stat(path);
+  if (!st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) return;
+  RequireSize(path, st.value.st_size, numRow, numCol);
 }
 
 }  // namespace orolith

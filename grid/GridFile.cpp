@@ -3,49 +3,20 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
 
 #include "platform/Checked.h"
+#include "platform/OutputFile.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 
 namespace cc = checked;
-
-namespace {
-
-// Writes all bytes or reports false (a short write is a failure).
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads up to size bytes from the start of the file.
-std::size_t ReadPrefix(int fd, unsigned char* data, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
-}
-
-}  // namespace
 
 GridFile::GridFile() = default;
 
@@ -65,37 +36,37 @@ void GridFile::SetMapped(bool mapped) {
 bool GridFile::MapGridFile() {
   if (GridName.empty()) return false;
   // Never created here: a failed open must leave nothing behind.
-  int fd = ::open(GridName.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
+  const sys::Result<int> opened = sys::Open(GridName, O_RDWR | O_CLOEXEC);
+  if (!opened.Ok()) return false;
+  const int fd = opened.value;
+  const sys::Result<struct stat> st = sys::Fstat(fd);
   // An empty file cannot be mapped; 2 GiB or more does not fit FileSize.
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0 ||
-      st.st_size > std::numeric_limits<std::int32_t>::max()) {
-    ::close(fd);
+  if (!st.Ok() || st.value.st_size <= 0 || st.value.st_size > std::numeric_limits<std::int32_t>::max()) {
+    (void)sys::Close(fd);
     return false;
   }
-  void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
-                      MAP_SHARED, fd, 0);
-  if (view == MAP_FAILED) {
-    ::close(fd);
+  const sys::Result<void*> view =
+      sys::Map(fd, static_cast<std::size_t>(st.value.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, 0);
+  if (!view.Ok()) {
+    (void)sys::Close(fd);
     return false;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  (void)sys::Advise(fd, POSIX_FADV_SEQUENTIAL);  // only a hint
   hMapping = fd;
-  FileSize = static_cast<std::int32_t>(st.st_size);
-  pMappedFile = static_cast<unsigned char*>(view);
+  FileSize = static_cast<std::int32_t>(st.value.st_size);
+  pMappedFile = static_cast<unsigned char*>(view.value);
   return true;
 }
 
 void GridFile::UnmapGridFile() {
   if (pMappedFile) {
-    ::msync(pMappedFile, static_cast<std::size_t>(FileSize), MS_SYNC);
-    if (::munmap(pMappedFile, static_cast<std::size_t>(FileSize)) != 0)
+    (void)sys::SyncMap(pMappedFile, static_cast<std::size_t>(FileSize), MS_SYNC);
+    if (!sys::Unmap(pMappedFile, static_cast<std::size_t>(FileSize)).Ok())
       arCloseFailures.emplace_back("No Unmapping File");
     pMappedFile = nullptr;
   }
   if (hMapping >= 0) {
-    if (::close(hMapping) != 0) arCloseFailures.emplace_back("No Closing");
+    if (!sys::Close(hMapping).Ok()) arCloseFailures.emplace_back("No Closing");
     hMapping = -1;
   }
   FileSize = 0;
@@ -158,10 +129,10 @@ bool GridFile::TestGrid() {
   unsigned char id[gridfile::IdSize] = {};
   std::size_t got = 0;
   if (bMapped) {
-    int fd = ::open(GridName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    got = ReadPrefix(fd, id, sizeof id);
-    ::close(fd);
+    const sys::Result<int> opened = sys::Open(GridName, O_RDONLY | O_CLOEXEC);
+    if (!opened.Ok()) return false;
+    got = sys::ReadAt(opened.value, id, sizeof id, 0).value;
+    (void)sys::Close(opened.value);
   } else {
     if (!FOpened) return false;
     got = ReadBytes(StartFilePosition, id, sizeof id);
@@ -194,21 +165,12 @@ bool GridFile::InitFile(float nodeValue) {
     bar->SetMin(0);
     bar->SetVisible(true);
   }
-  auto fail = [bar](int fd) {
-    if (fd >= 0) ::close(fd);
-    if (bar) bar->SetVisible(false);
-    return false;
-  };
-  int fd = ::open(GridName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(fd);
-
   unsigned char header[gridfile::HeaderSize] = {};
   std::memcpy(header, gridfile::Id, gridfile::IdSize);
   rcGridCape written = Cape;
   written.MinZ = 0.0;  // the height range is set once the nodes are known
   written.MaxZ = 0.0;
   gridfile::EncodeCapeBlock(written, header + gridfile::CapeOffset);
-  if (!WriteAll(fd, header, sizeof header)) return fail(fd);
 
   // Nodes go out in large blocks, the bar moving at most about a thousand
   // times and ending on the node count.
@@ -219,19 +181,27 @@ bool GridFile::InitFile(float nodeValue) {
   for (std::size_t i = 0; i < chunk.size(); i += gridfile::NodeSize)
     gridfile::PutF32(chunk.data() + i, nodeValue);
   const std::int32_t chunkNodes = static_cast<std::int32_t>(chunk.size() / gridfile::NodeSize);
-  std::int32_t done = 0;
-  std::int32_t nextMark = std::min(step, total);
-  while (done < total) {
-    std::int32_t n = std::min({chunkNodes, total - done, nextMark - done});
-    if (!WriteAll(fd, chunk.data(), static_cast<std::size_t>(n) * gridfile::NodeSize))
-      return fail(fd);
-    done += n;
-    if (done == nextMark) {
-      if (bar) bar->SetPosition(done);
-      nextMark = total - done > step ? done + step : total;
+  // A file that cannot be made, written or closed is a plain false: the
+  // callers say so in their own words.
+  try {
+    OutputFile file(GridName);
+    file.Write(header, sizeof header);
+    std::int32_t done = 0;
+    std::int32_t nextMark = std::min(step, total);
+    while (done < total) {
+      std::int32_t n = std::min({chunkNodes, total - done, nextMark - done});
+      file.Write(chunk.data(), static_cast<std::size_t>(n) * gridfile::NodeSize);
+      done += n;
+      if (done == nextMark) {
+        if (bar) bar->SetPosition(done);
+        nextMark = total - done > step ? done + step : total;
+      }
     }
+    file.Close();
+  } catch (const FileError&) {
+    if (bar) bar->SetVisible(false);
+    return false;
   }
-  if (::close(fd) != 0) return fail(-1);
   if (bar) bar->SetVisible(false);
   return true;
 }

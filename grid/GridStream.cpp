@@ -1,20 +1,19 @@
 #include "GridStream.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/Errors.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 
-
 GridFileStream::GridFileStream(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd_ < 0) throw FileError(SystemErrorText("Cannot open file", path, errno));
+  const sys::Result<int> opened = sys::Open(path, O_RDWR | O_CLOEXEC);
+  if (!opened.Ok()) throw FileError(SystemErrorText("Cannot open file", path, opened.error));
+  fd_ = opened.value;
   block_ = std::make_unique<unsigned char[]>(BlockSize);
 }
 
@@ -32,22 +31,15 @@ void GridFileStream::RaiseWriteError(int errnum) {
 void GridFileStream::Flush() {
   if (fd_ < 0 || dirtyEnd_ <= dirtyBegin_) return;
   const unsigned char* data = block_.get() + dirtyBegin_;
-  std::size_t left = dirtyEnd_ - dirtyBegin_;
-  off_t at = static_cast<off_t>(blockStart_ + static_cast<std::int64_t>(dirtyBegin_));
+  const std::size_t size = dirtyEnd_ - dirtyBegin_;
+  const off_t at = static_cast<off_t>(blockStart_ + static_cast<std::int64_t>(dirtyBegin_));
   // Whatever happens, these bytes are no longer pending: a failure is
   // reported once, and the block no longer claims to mirror the file.
   dirtyBegin_ = dirtyEnd_ = 0;
-  while (left > 0) {
-    ssize_t n = ::pwrite(fd_, data, left, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
-      loaded_ = false;
-      RaiseWriteError(err);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-    at += n;
+  const sys::Status written = sys::WriteAt(fd_, data, size, at);
+  if (!written.Ok()) {
+    loaded_ = false;
+    RaiseWriteError(written.error);
   }
 }
 
@@ -61,13 +53,12 @@ void GridFileStream::Close() {
     flushError = 1;
     flushMessage = e.what();
   }
-  int rc = ::close(fd_);
-  int closeErrno = errno;
+  const sys::Status closed = sys::Close(fd_);
   fd_ = -1;
   blockStart_ = -1;
   loaded_ = false;
   if (flushError) throw FileError(flushMessage);
-  if (rc != 0 && closeErrno != EINTR) RaiseWriteError(closeErrno);
+  if (!closed.Ok()) RaiseWriteError(closed.error);
 }
 
 void GridFileStream::SelectBlock(std::int64_t blockStart) {
@@ -81,16 +72,10 @@ void GridFileStream::SelectBlock(std::int64_t blockStart) {
 void GridFileStream::LoadBlock() {
   // Pending bytes go out first so the read sees them.
   Flush();
-  std::size_t got = 0;
-  while (got < BlockSize) {
-    ssize_t n = ::pread(fd_, block_.get() + got, BlockSize - got,
-                        static_cast<off_t>(blockStart_ + static_cast<std::int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError(SystemErrorText("Error reading file", path_, errno));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  validLength_ = got;
+  const sys::Result<std::size_t> got =
+      sys::ReadAt(fd_, block_.get(), BlockSize, static_cast<off_t>(blockStart_));
+  if (!got.Ok()) throw FileError(SystemErrorText("Error reading file", path_, got.error));
+  validLength_ = got.value;
   loaded_ = true;
 }
 
@@ -127,13 +112,8 @@ void GridFileStream::WriteAt(std::int64_t position, const void* data, std::size_
       loaded_ = false;
       validLength_ = 0;
     }
-    std::size_t done = 0;
-    while (done < size) {
-      ssize_t n = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) RaiseWriteError(n < 0 ? errno : ENOSPC);
-      done += static_cast<std::size_t>(n);
-    }
+    const sys::Status written = sys::WriteAt(fd_, in, size, static_cast<off_t>(position));
+    if (!written.Ok()) RaiseWriteError(written.error);
     return;
   }
   std::size_t done = 0;

@@ -2,19 +2,17 @@
 // column by column from MinX, each column from MinY upward.
 #include "GridXyz.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "GridFile.h"
+#include "platform/BufferedOutputFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
-#include "platform/OutputFile.h"
 
 namespace orolith {
-
 
 std::string FormatFixed3(double v, char separator) {
   if (!std::isfinite(v)) return FormatGeneral(v, separator);
@@ -46,57 +44,8 @@ std::string FormatXyzNumber(double v, char separator) {
   return FormatGeneral(v, separator);
 }
 
-namespace {
-
-// The text file, written through a buffer. Every failure raises FileError
-// with the system's reason and the file's name.
-class XyzTextFile {
- public:
-  explicit XyzTextFile(const std::string& path) : file_(path) { buffer_.reserve(kBufferSize + 256); }
-  // Reached on the error ways only: what was produced so far goes out, then
-  // the file is closed; the error already on its way is the one reported.
-  ~XyzTextFile() {
-    if (!file_.IsOpen()) return;
-    try {
-      WriteOut();
-    } catch (const FileError&) {
-    }
-  }
-  XyzTextFile(const XyzTextFile&) = delete;
-  XyzTextFile& operator=(const XyzTextFile&) = delete;
-
-  void WriteLine(const std::string& x, const std::string& y, const std::string& z) {
-    buffer_ += x;
-    buffer_ += ',';
-    buffer_ += y;
-    buffer_ += ',';
-    buffer_ += z;
-    buffer_ += "\r\n";
-    if (buffer_.size() >= kBufferSize) WriteOut();
-  }
-
-  void Close() {
-    WriteOut();
-    file_.Close();
-  }
-
- private:
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
-
-  void WriteOut() {
-    const std::string out = std::move(buffer_);  // what could not be written is lost either way
-    buffer_.clear();
-    file_.Write(out.data(), out.size());
-  }
-
-  OutputFile file_;
-  std::string buffer_;
-};
-
-}  // namespace
-
 bool GridFile::WriteXyzFile(const std::string& path) {
-  XyzTextFile text(path);
+  BufferedOutputFile text(path);
   if (!OpenGSGrid()) {
     text.Close();
     return false;
@@ -110,8 +59,12 @@ bool GridFile::WriteXyzFile(const std::string& path) {
         if (!Node(row, col, z)) continue;
         double x, y;
         GetCoordinates(row, col, x, y);
-        text.WriteLine(FormatXyzNumber(x, separator), FormatXyzNumber(y, separator),
-                       FormatXyzNumber(z, separator));
+        text.Append(FormatXyzNumber(x, separator));
+        text.Append(",");
+        text.Append(FormatXyzNumber(y, separator));
+        text.Append(",");
+        text.Append(FormatXyzNumber(z, separator));
+        text.Append("\r\n");
       }
     }
     text.Close();

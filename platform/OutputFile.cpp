@@ -1,37 +1,33 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "Errors.h"
+#include "SystemCalls.h"
 
 namespace orolith {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw FileError(SystemErrorText("Can not create", path, errno));
+  const sys::Result<int> opened = sys::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (!opened.Ok()) throw FileError(SystemErrorText("Can not create", path, opened.error));
+  fd_ = opened.value;
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) (void)sys::Close(fd_);
 }
 
-void OutputFile::Write(const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd_, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw FileError(SystemErrorText("Can not write", path_, n < 0 ? errno : EIO));
-    done += static_cast<std::size_t>(n);
-  }
+void OutputFile::Write(const void* data, std::size_t size) {
+  const sys::Status written = sys::Write(fd_, data, size);
+  if (!written.Ok()) throw FileError(SystemErrorText("Can not write", path_, written.error));
 }
 
 void OutputFile::Close() {
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) throw FileError(SystemErrorText("Can not write", path_, errno));
+  if (fd < 0) return;
+  const sys::Status closed = sys::Close(fd);
+  if (!closed.Ok()) throw FileError(SystemErrorText("Can not write", path_, closed.error));
 }
 
 }  // namespace orolith

@@ -19,7 +19,7 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Writes all of data ("Can not write <path>: ...").
-  void Write(const char* data, std::size_t size);
+  void Write(const void* data, std::size_t size);
   // Closes the file; a failure to close is a write failure.
   void Close();
 

@@ -1,17 +1,17 @@
 #include "TextReader.h"
 
+#include <fcntl.h>
+#include <locale.h>
+
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "Errors.h"
+#include "SystemCalls.h"
 
 namespace orolith {
 
@@ -20,13 +20,17 @@ std::string SystemErrorText(const std::string& what, const std::string& path, in
 }
 
 TextReader::TextReader(const std::string& path) : name_(path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError(SystemErrorText("Can not open", path, errno ? errno : ENOENT));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw FileError(SystemErrorText("Can not read", path, errno ? errno : EIO));
-  text_ = std::move(buffer).str();
+  const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
+  if (!opened.Ok()) throw FileError(SystemErrorText("Can not open", path, opened.error));
+  // A read that fails ends the text where it failed, as the end of the file
+  // would (a directory reads as empty): the scan then says what is missing.
+  char chunk[4096];
+  sys::Result<std::size_t> got;
+  do {
+    got = sys::Read(opened.value, chunk, sizeof chunk);
+    text_.append(chunk, got.value);
+  } while (got.Ok() && got.value == sizeof chunk);
+  (void)sys::Close(opened.value);
 }
 
 TextReader::TextReader(std::string name, std::string content)

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
+#include "support/ScriptedCalls.h"
 #include "support/TempDir.h"
 #include "WorkedExampleTile.h"
 
@@ -243,6 +245,25 @@ TEST(AsciiExport, OutputFailuresNameTheFile) {
       EXPECT_EQ(std::string(e.what()), message);
     }
   }
+}
+
+// Output of a few megabytes goes out in several writes; one in the middle
+// failing is reported as a full disk is.
+TEST(AsciiExport, FailedWriteMidwayNamesTheFile) {
+  TempDir tmp;
+  const DemTileHeader h = Tile(600, 600);
+  TileSampleStore store;
+  ASSERT_TRUE(store.OpenTileSamples(WriteSamples(tmp, h, [](int r, int k) { return r + k; })));
+  const std::string out = tmp / "out.txt";
+  test::ScriptedCalls calls;
+  calls.Fail(test::Call::Write, 2, ENOSPC);
+  try {
+    ExportAsciiFile(h, {1, 600, 1, 600}, 1, 0, store, out, nullptr, '.');
+    ADD_FAILURE() << "failed write not raised";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Can not write " + out + ": No space left on device");
+  }
+  EXPECT_GE(calls.Made(test::Call::Write), 2);
 }
 
 }  // namespace

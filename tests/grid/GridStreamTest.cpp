@@ -2,10 +2,12 @@
 // scattered reads and writes across block borders and past the end.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 
 #include "grid/GridStream.h"
 #include "platform/Errors.h"
+#include "support/ScriptedCalls.h"
 #include "support/TempDir.h"
 
 namespace orolith {
@@ -79,6 +81,26 @@ TEST(GridFileStream, ClosedStreamRefusesAccess) {
   char c;
   EXPECT_THROW(stream.ReadAt(0, &c, 1), orolith::FileError);
   EXPECT_THROW(stream.WriteAt(0, &c, 1), orolith::FileError);
+}
+
+// Moving on from a block writes it out; the second of these writes fails.
+TEST(GridFileStream, FailedWriteMidwayNamesTheFile) {
+  TempDir dir;
+  const std::string path = dir / "w.bin";
+  WriteFile(path, std::string(4 * GridFileStream::BlockSize, '\0'));
+  GridFileStream stream(path);
+  test::ScriptedCalls calls;
+  calls.Fail(test::Call::Pwrite, 2, EIO);
+  const char node[4] = {1, 2, 3, 4};
+  try {
+    for (std::size_t block = 0; block < 4; ++block)
+      stream.WriteAt(static_cast<std::int64_t>(block * GridFileStream::BlockSize), node, sizeof node);
+    stream.Close();
+    ADD_FAILURE() << "failed write not raised";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Error writing file " + path + ": Input/output error");
+  }
+  EXPECT_EQ(calls.Made(test::Call::Pwrite), 2);
 }
 
 }  // namespace

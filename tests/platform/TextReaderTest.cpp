@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/Errors.h"
 #include "platform/TextReader.h"
+#include "support/ScriptedCalls.h"
 #include "support/TempDir.h"
 
 namespace orolith {
@@ -78,6 +81,27 @@ TEST(TextReader, MissingFileNamesTheFile) {
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/X.hdr"), std::string::npos);
   }
+}
+
+// Files are read whole however long; a read that fails ends the text there,
+// as the end of the file would, and a directory reads as empty.
+TEST(TextReader, FilesReadWholeUntilTheirEndOrAFailedRead) {
+  test::TempDir tmp;
+  const std::string path = tmp / "long.hdr";
+  test::WriteFile(path, std::string(9000, ' ') + "12 34");
+  TextReader whole(path);
+  EXPECT_EQ(whole.ReadInteger(), 12);
+  EXPECT_EQ(whole.ReadInteger(), 34);
+
+  {
+    test::ScriptedCalls calls;
+    calls.Fail(test::Call::Read, 2, EIO);
+    TextReader cut(path);
+    EXPECT_EQ(cut.ReadInteger(), 0);  // only blanks before the failure
+    EXPECT_TRUE(cut.AtEnd());
+  }
+
+  EXPECT_TRUE(TextReader(tmp.Path().string()).AtEnd());
 }
 
 }  // namespace

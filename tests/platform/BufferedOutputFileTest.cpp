@@ -1,0 +1,81 @@
+#include "platform/BufferedOutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/Errors.h"
+#include "support/ScriptedCalls.h"
+#include "support/TempDir.h"
+
+namespace orolith {
+namespace {
+
+using test::Call;
+using test::ReadFile;
+using test::ScriptedCalls;
+using test::TempDir;
+
+TEST(BufferedOutputFile, PiecesAcrossBufferBordersComeOutInOrder) {
+  TempDir tmp;
+  const std::string path = tmp / "out.txt";
+  std::string expected;
+  BufferedOutputFile out(path);
+  const std::string big(BufferedOutputFile::kBufferSize + 123, 'B');
+  for (int i = 0; expected.size() < 3 * BufferedOutputFile::kBufferSize; ++i) {
+    const std::string piece = std::to_string(i) + ";";
+    if (i % 3 == 0) {
+      // Made in place: more room asked than used, as fixed-size slots do.
+      char* p = out.Reserve(64);
+      std::memset(p, '?', 64);
+      std::memcpy(p, piece.data(), piece.size());
+      out.Commit(piece.size());
+    } else {
+      out.Append(piece);
+    }
+    expected += piece;
+    if (i == 50000) {
+      out.Append(big);  // larger than the whole buffer
+      expected += big;
+    }
+  }
+  out.Close();
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST(BufferedOutputFile, LeftWithoutCloseWritesOutWhatItHeld) {
+  TempDir tmp;
+  {
+    BufferedOutputFile out(tmp / "kept.txt");
+    out.Append("produced so far");
+  }
+  EXPECT_EQ(ReadFile(tmp / "kept.txt"), "produced so far");
+
+  ScriptedCalls calls;
+  calls.Fail(Call::Write, 1, EIO);
+  {
+    BufferedOutputFile out(tmp / "lost.txt");
+    out.Append("lost");
+  }  // the failed write-out is swallowed, the file closed
+  EXPECT_EQ(calls.Made(Call::Close), 1);
+}
+
+TEST(BufferedOutputFile, FailedCloseNamesTheFile) {
+  TempDir tmp;
+  const std::string path = tmp / "out.txt";
+  ScriptedCalls calls;
+  calls.Fail(Call::Close, 1, EIO);
+  BufferedOutputFile out(path);
+  out.Append("all there");
+  try {
+    out.Close();
+    ADD_FAILURE() << "close failure not raised";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Can not write " + path + ": Input/output error");
+  }
+}
+
+}  // namespace
+}  // namespace orolith

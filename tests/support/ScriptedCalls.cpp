@@ -1,0 +1,148 @@
+#include "support/ScriptedCalls.h"
+
+#include <sys/mman.h>
+
+#include <cerrno>
+
+namespace orolith::test {
+
+namespace {
+
+int Failed(int errnum) {
+  errno = errnum;
+  return -1;
+}
+
+}  // namespace
+
+ScriptedCalls::ScriptedCalls() : previous_(sys::InstallCalls(this)) {}
+
+ScriptedCalls::~ScriptedCalls() { sys::InstallCalls(previous_); }
+
+ScriptedCalls& ScriptedCalls::Fail(Call call, int nth, int errnum) {
+  std::lock_guard lock(mutex_);
+  failures_.push_back({call, made_[static_cast<std::size_t>(call)] + nth, errnum});
+  return *this;
+}
+
+ScriptedCalls& ScriptedCalls::Interrupt(unsigned seed) {
+  std::lock_guard lock(mutex_);
+  interrupts_.emplace(seed);
+  return *this;
+}
+
+int ScriptedCalls::Made(Call call) const {
+  std::lock_guard lock(mutex_);
+  return made_[static_cast<std::size_t>(call)];
+}
+
+ScriptedCalls::Turn ScriptedCalls::Next(Call call, std::size_t size) {
+  std::lock_guard lock(mutex_);
+  const int count = ++made_[static_cast<std::size_t>(call)];
+  for (const Failure& f : failures_)
+    if (f.call == call && f.nth == count) return {f.errnum, size};
+  const bool moves = call == Call::Read || call == Call::Write || call == Call::Pread || call == Call::Pwrite;
+  if (interrupts_ && (moves || call == Call::Open)) {
+    std::mt19937& rng = *interrupts_;
+    switch (rng() % 4) {
+      case 0:
+        return {EINTR, size};
+      case 1:
+        if (moves && size > 1) return {0, 1 + rng() % (size - 1)};
+        break;
+      default:
+        break;
+    }
+  }
+  return {0, size};
+}
+
+int ScriptedCalls::Open(const char* path, int flags, mode_t mode) {
+  const Turn turn = Next(Call::Open);
+  return turn.error ? Failed(turn.error) : sys::Calls::Open(path, flags, mode);
+}
+
+int ScriptedCalls::Close(int fd) {
+  const Turn turn = Next(Call::Close);
+  const int rc = sys::Calls::Close(fd);
+  return turn.error ? Failed(turn.error) : rc;
+}
+
+ssize_t ScriptedCalls::Read(int fd, void* data, std::size_t size) {
+  const Turn turn = Next(Call::Read, size);
+  return turn.error ? Failed(turn.error) : sys::Calls::Read(fd, data, turn.size);
+}
+
+ssize_t ScriptedCalls::Write(int fd, const void* data, std::size_t size) {
+  const Turn turn = Next(Call::Write, size);
+  return turn.error ? Failed(turn.error) : sys::Calls::Write(fd, data, turn.size);
+}
+
+ssize_t ScriptedCalls::Pread(int fd, void* data, std::size_t size, off_t at) {
+  const Turn turn = Next(Call::Pread, size);
+  return turn.error ? Failed(turn.error) : sys::Calls::Pread(fd, data, turn.size, at);
+}
+
+ssize_t ScriptedCalls::Pwrite(int fd, const void* data, std::size_t size, off_t at) {
+  const Turn turn = Next(Call::Pwrite, size);
+  return turn.error ? Failed(turn.error) : sys::Calls::Pwrite(fd, data, turn.size, at);
+}
+
+int ScriptedCalls::Fstat(int fd, struct stat* st) {
+  const Turn turn = Next(Call::Fstat);
+  return turn.error ? Failed(turn.error) : sys::Calls::Fstat(fd, st);
+}
+
+int ScriptedCalls::Stat(const char* path, struct stat* st) {
+  const Turn turn = Next(Call::Stat);
+  return turn.error ? Failed(turn.error) : sys::Calls::Stat(path, st);
+}
+
+int ScriptedCalls::Fsync(int fd) {
+  const Turn turn = Next(Call::Fsync);
+  return turn.error ? Failed(turn.error) : sys::Calls::Fsync(fd);
+}
+
+int ScriptedCalls::Fchmod(int fd, mode_t mode) {
+  const Turn turn = Next(Call::Fchmod);
+  return turn.error ? Failed(turn.error) : sys::Calls::Fchmod(fd, mode);
+}
+
+int ScriptedCalls::Rename(const char* from, const char* to) {
+  const Turn turn = Next(Call::Rename);
+  return turn.error ? Failed(turn.error) : sys::Calls::Rename(from, to);
+}
+
+int ScriptedCalls::Unlink(const char* path) {
+  const Turn turn = Next(Call::Unlink);
+  return turn.error ? Failed(turn.error) : sys::Calls::Unlink(path);
+}
+
+int ScriptedCalls::Flock(int fd, int operation) {
+  const Turn turn = Next(Call::Flock);
+  return turn.error ? Failed(turn.error) : sys::Calls::Flock(fd, operation);
+}
+
+void* ScriptedCalls::Mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
+  const Turn turn = Next(Call::Mmap);
+  if (!turn.error) return sys::Calls::Mmap(address, length, protection, flags, fd, offset);
+  errno = turn.error;
+  return MAP_FAILED;
+}
+
+int ScriptedCalls::Munmap(void* address, std::size_t length) {
+  const Turn turn = Next(Call::Munmap);
+  return turn.error ? Failed(turn.error) : sys::Calls::Munmap(address, length);
+}
+
+int ScriptedCalls::Msync(void* address, std::size_t length, int flags) {
+  const Turn turn = Next(Call::Msync);
+  return turn.error ? Failed(turn.error) : sys::Calls::Msync(address, length, flags);
+}
+
+int ScriptedCalls::Fadvise(int fd, off_t offset, off_t length, int advice) {
+  const Turn turn = Next(Call::Fadvise);
+  return turn.error ? turn.error : sys::Calls::Fadvise(fd, offset, length, advice);
+}
+
+}  // namespace orolith::test
