@@ -52,7 +52,8 @@ class TSpinExt : public QLineEdit {
   // in the call that made it, so that what it throws reaches that caller (or,
   // for a user's action, the application's error handler).
   std::function<void()> OnChange;
-  // Runs when the focus leaves, before the typed text is rewritten.
+  // Runs when the focus leaves for another control of the window, or the
+  // window closes, before the typed text is rewritten.
   std::function<void()> OnExit;
 
   virtual bool KeyAccepted(QChar key);
@@ -82,6 +83,7 @@ class TSpinExt : public QLineEdit {
 
  private:
   bool CutPasteAllowed() const { return !isReadOnly() && editorEnabled_; }
+  bool FocusStaysInWindow(const QFocusEvent& e) const;
   void Step(float direction);
   void TextChanged();
   void DispatchChanges();
@@ -95,6 +97,8 @@ class TSpinExt : public QLineEdit {
   bool editorEnabled_ = false;
   bool valueCorrection_ = false;
   bool autoSelect_ = true;
+  // The focus went to another window (or a popup) from this field.
+  bool awayInOtherWindow_ = false;
 
   // Text changes made while our own code or Qt's processing of an event runs
   // are counted and handed to OnChange once that processing has returned:
