@@ -176,6 +176,12 @@ bool TSpinExt::event(QEvent* e) {
   {
     ChangeScope scope(changeScopes_);
     result = QLineEdit::event(e);
+    // A click on another control of the window while it was in the
+    // background moves the window's focus without telling this field.
+    if (e->type() == QEvent::WindowActivate && awayInOtherWindow_ && window()->focusWidget() != this) {
+      awayInOtherWindow_ = false;
+      Deferring([&] { Leave(); });
+    }
   }
   if (auto error = std::exchange(deferredError_, nullptr)) std::rethrow_exception(error);
   if (changeScopes_ == 0) DispatchChanges();
@@ -212,13 +218,14 @@ void TSpinExt::inputMethodEvent(QInputMethodEvent* e) {
   QLineEdit::inputMethodEvent(e);
 }
 
-// The focus going to another window, a dialog, a message box or a popup
-// menu, and coming back from there, is neither leaving nor arriving: the
-// field keeps its place as its window's focused control meanwhile. Closing
-// the window is leaving.
+// The focus going to another window, a dialog, a message box, a popup menu
+// or the menu bar's keyboard navigation, and coming back from there, is
+// neither leaving nor arriving: the field keeps its place as its window's
+// focused control meanwhile. Closing the window is leaving.
 bool TSpinExt::FocusStaysInWindow(const QFocusEvent& e) const {
   switch (e.reason()) {
     case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
       return true;
     case Qt::ActiveWindowFocusReason:
       // A closing window is hidden before it gives the focus away.
@@ -230,8 +237,10 @@ bool TSpinExt::FocusStaysInWindow(const QFocusEvent& e) const {
 
 void TSpinExt::focusInEvent(QFocusEvent* e) {
   const bool returning = std::exchange(awayInOtherWindow_, false) && FocusStaysInWindow(*e);
+  const bool pressedBeforeFocus = std::exchange(pressedBeforeFocus_, false);
   const bool byLeftPress =
-      e->reason() == Qt::MouseFocusReason && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+      (e->reason() == Qt::MouseFocusReason && (QGuiApplication::mouseButtons() & Qt::LeftButton)) ||
+      (e->reason() == Qt::ActiveWindowFocusReason && pressedBeforeFocus);
   const bool selects = autoSelect_ && !returning && !byLeftPress;
   // Qt's edit selects all by itself when the focus comes by Tab or a shortcut.
   const bool qtSelects = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
@@ -248,11 +257,12 @@ void TSpinExt::focusInEvent(QFocusEvent* e) {
 void TSpinExt::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
   awayInOtherWindow_ = FocusStaysInWindow(*e);
-  if (awayInOtherWindow_) return;
-  Deferring([&] {
-    if (OnExit) OnExit();
-    SetValue(Value());
-  });
+  if (!awayInOtherWindow_) Deferring([&] { Leave(); });
+}
+
+void TSpinExt::Leave() {
+  if (OnExit) OnExit();
+  SetValue(Value());
 }
 
 void TSpinExt::contextMenuEvent(QContextMenuEvent* e) {
@@ -276,6 +286,13 @@ void TSpinExt::contextMenuEvent(QContextMenuEvent* e) {
     });
   }
   menu->popup(e->globalPos());
+}
+
+void TSpinExt::mousePressEvent(QMouseEvent* e) {
+  // A click into the field of a window in the background: the focus comes
+  // only when the window comes to the front, after the press.
+  if (e->button() == Qt::LeftButton && !hasFocus()) pressedBeforeFocus_ = true;
+  QLineEdit::mousePressEvent(e);
 }
 
 void TSpinExt::mouseReleaseEvent(QMouseEvent* e) {

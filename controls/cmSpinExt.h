@@ -78,12 +78,15 @@ class TSpinExt : public QLineEdit {
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
 
  private:
   bool CutPasteAllowed() const { return !isReadOnly() && editorEnabled_; }
   bool FocusStaysInWindow(const QFocusEvent& e) const;
+  // The focus has left the field: OnExit, then the typed text is rewritten.
+  void Leave();
   void Step(float direction);
   void TextChanged();
   void DispatchChanges();
@@ -97,8 +100,9 @@ class TSpinExt : public QLineEdit {
   bool editorEnabled_ = false;
   bool valueCorrection_ = false;
   bool autoSelect_ = true;
-  // The focus went to another window (or a popup) from this field.
+  // The focus went from this field to another window, a popup or the menu bar.
   bool awayInOtherWindow_ = false;
+  bool pressedBeforeFocus_ = false;
 
   // Text changes made while our own code or Qt's processing of an event runs
   // are counted and handed to OnChange once that processing has returned:

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -248,6 +249,14 @@ class SpinWindow : public ::testing::Test {
     spin->OnChange = [this] { events.push_back("change " + Text(*spin)); };
   }
 
+  // Puts the window in the background behind elsewhere.
+  static void BringToFront(QWidget& elsewhere) {
+    elsewhere.resize(100, 50);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; }));
+  }
+
   // Brings the window back to the front after another one had it.
   void Reactivate() {
     window.activateWindow();
@@ -351,9 +360,10 @@ TEST_F(SpinWindow, FocusArrivalSelectsAllWhenAutoSelectIsOn) {
   }
 }
 
-// Another window, a message box or a popup menu taking the focus, and the
-// focus coming back from it, are neither leaving the field nor arriving.
-TEST_F(SpinWindow, FocusInAnotherWindowIsNotLeaving) {
+// Another window, a message box, a popup menu or the menu bar taking the
+// focus, and the focus coming back from it, are neither leaving the field nor
+// arriving.
+TEST_F(SpinWindow, FocusTakenByAnotherWindowOrAMenuIsNotLeaving) {
   struct Case {
     const char* what;
     std::function<void()> visit;
@@ -362,10 +372,7 @@ TEST_F(SpinWindow, FocusInAnotherWindowIsNotLeaving) {
       {"another window",
        [] {
          QWidget elsewhere;
-         elsewhere.resize(100, 50);
-         elsewhere.show();
-         elsewhere.activateWindow();
-         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; }));
+         BringToFront(elsewhere);
        }},
       {"a modal message box",
        [this] {
@@ -380,6 +387,18 @@ TEST_F(SpinWindow, FocusInAnotherWindowIsNotLeaving) {
          menu.addAction("an item");
          menu.popup(window.mapToGlobal(QPoint(20, 20)));
          ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+       }},
+      {"the menu bar, by a menu's shortcut",
+       [this] {
+         QMenuBar bar(&window);
+         QMenu* help = bar.addMenu("&Help");
+         help->addAction("&About...");
+         bar.show();
+         QTest::keyClick(spin, Qt::Key_H, Qt::AltModifier);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == help; }));
+         ASSERT_FALSE(spin->hasFocus());
+         QTest::keyClick(help, Qt::Key_Escape);
+         QTest::keyClick(&bar, Qt::Key_Escape);
        }},
   };
   RecordFocusEvents();
@@ -399,6 +418,30 @@ TEST_F(SpinWindow, FocusInAnotherWindowIsNotLeaving) {
     Leave();
     EXPECT_EQ(events, (std::vector<std::string>{"exit 150", "change 90"}));
   }
+}
+
+// A click on a control of a window in the background moves the focus there
+// only when the window comes to the front.
+TEST_F(SpinWindow, ClickIntoTheWindowInTheBackground) {
+  auto clickFromBehind = [this](QWidget* target) {
+    QWidget elsewhere;
+    BringToFront(elsewhere);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    Reactivate();
+  };
+  RecordFocusEvents();
+  FocusSpin();
+  spin->setText("150");
+  events.clear();
+  clickFromBehind(other);  // the field is left
+  EXPECT_TRUE(other->hasFocus());
+  EXPECT_EQ(events, (std::vector<std::string>{"exit 150", "change 90"}));
+
+  events.clear();
+  clickFromBehind(spin);  // an arrival by a left press, which selects nothing
+  EXPECT_TRUE(spin->hasFocus());
+  EXPECT_EQ(spin->selectedText(), "");
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SpinWindow, ClosingTheWindowIsLeaving) {
