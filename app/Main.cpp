@@ -12,12 +12,14 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "About.h"
 #include "Artwork.h"
 #include "DirectoryTree.h"
+#include "FormScale.h"
 #include "app/GridExportJob.h"
 #include "app/SelectionWindow.h"
 #include "app/TextConversion.h"
@@ -37,12 +39,26 @@ namespace {
 
 constexpr char kTitle[] = "Orolith";
 
-QFrame* LoweredPanel(QWidget* parent, int x, int y, int w, int h) {
+QFrame* LoweredPanel(QWidget* parent, const QRect& geometry) {
   auto* panel = new QFrame(parent);
-  panel->setGeometry(x, y, w, h);
+  panel->setGeometry(geometry);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel->setLineWidth(1);
   return panel;
+}
+
+// The style draws a check box's box and the gap after it at widths of its
+// own, which need not grow with the font as the caption does: a box gets at
+// least the width its caption needs, growing away from the panel edge it
+// keeps to.
+void FitCheckBox(QCheckBox* box, bool keepRightEdge) {
+  QRect geometry = box->geometry();
+  const int needed = std::max(geometry.width(), box->sizeHint().width());
+  if (keepRightEdge)
+    geometry.setLeft(geometry.right() + 1 - needed);
+  else
+    geometry.setWidth(needed);
+  box->setGeometry(geometry);
 }
 
 std::string Pad22(const char* name) {
@@ -74,9 +90,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
-  QFont font = this->font();
-  font.setPixelSize(11);
-  setFont(font);
+  // The window shows its texts in the application's font, which the user
+  // may have set larger; the layout grows from it (see BuildControls).
   BuildMenu();
   BuildControls();
   move(145, 70);
@@ -117,24 +132,26 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::BuildControls() {
+  // The layout is in pixels for the font it was drawn for, scaled to ours.
+  const FormScale scale(font());
   auto* client = new QWidget(this);
-  client->setFixedSize(387, 258);
+  client->setFixedSize(scale.Size(387, 258));
   setCentralWidget(client);
 
   DOTree = new DirectoryTree(client);
-  DOTree->setGeometry(0, 30, 145, 209);
+  DOTree->setGeometry(scale.Rect(0, 30, 145, 209));
   DriveComboBox1 = new DriveSelector(client);
-  DriveComboBox1->setGeometry(0, 240, 145, 19);
+  DriveComboBox1->setGeometry(scale.Rect(0, 240, 145, 19));
 
-  Panel1 = LoweredPanel(client, 152, 30, 233, 127);
+  Panel1 = LoweredPanel(client, scale.Rect(152, 30, 233, 127));
   Label1 = new CaptionLabel("Label1", Panel1);
-  Label1->move(8, 8);
+  Label1->move(scale.X(8), scale.Y(8));
   Label2 = new CaptionLabel("Selected:", Panel1);
-  Label2->move(8, 104);
+  Label2->move(scale.X(8), scale.Y(104));
   Label2->Label()->setStyleSheet("color: blue;");
 
   ProgressBar1 = new QProgressBar(client);
-  ProgressBar1->setGeometry(152, 240, 233, 16);
+  ProgressBar1->setGeometry(scale.Rect(152, 240, 233, 16));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
@@ -144,10 +161,11 @@ void TForm1::BuildControls() {
   GSGrid1 = new TGSGrid(this);
   GSGrid1->SetProgressBar(progress_.get());
 
-  Panel2 = LoweredPanel(client, 152, 160, 233, 97);
-  auto spin = [this](int x, int y, EdgeBounds bounds) {
+  Panel2 = LoweredPanel(client, scale.Rect(152, 160, 233, 97));
+  auto spin = [this, &scale](int x, int y, EdgeBounds bounds) {
     auto* s = new TSpinExt(Panel2);
-    s->setGeometry(x, y, 89, 22);
+    s->Button()->resize(scale.Size(TSpinExt::kButtonWidth, TSpinExt::kButtonHeight));
+    s->setGeometry(scale.Rect(x, y, 89, 22));
     s->SetMinValue(bounds.Min);
     s->SetMaxValue(bounds.Max);
     s->SetIncrement(1);
@@ -159,9 +177,11 @@ void TForm1::BuildControls() {
   seLon2 = spin(136, 35, kEastEdgeBounds);
   seLat2 = spin(72, 59, kSouthEdgeBounds);
   cb10x = new CheckBox("x10", Panel2);
-  cb10x->setGeometry(8, 64, 41, 17);
+  cb10x->setGeometry(scale.Rect(8, 64, 41, 17));
+  FitCheckBox(cb10x, false);
   cb100x = new CheckBox("x100", Panel2);
-  cb100x->setGeometry(184, 64, 41, 17);
+  cb100x->setGeometry(scale.Rect(184, 64, 41, 17));
+  FitCheckBox(cb100x, true);
   // A state change by code runs the handler too, as the tile load relies on.
   cb10x->OnClick = [this] { cb10xClick(); };
   cb100x->OnClick = [this] { cb100xClick(); };
@@ -176,11 +196,14 @@ void TForm1::BuildControls() {
     statusPanels_[i] = new QLabel(StatusBar1);
     // The right-hand panel is 250 wide but the window ends before it does.
     if (i == 0)
-      statusPanels_[i]->setFixedWidth(300);
+      statusPanels_[i]->setFixedWidth(scale.X(300));
     else
-      statusPanels_[i]->setMaximumWidth(250);
+      statusPanels_[i]->setMaximumWidth(scale.X(250));
+    // High enough for a line from the start, so no text changes the bar.
+    statusPanels_[i]->setMinimumHeight(statusPanels_[i]->fontMetrics().size(0, "0").height());
     StatusBar1->addWidget(statusPanels_[i], i);
   }
+  StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
 
   connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
   connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));

@@ -96,7 +96,11 @@ void TSpinExt::SetValue(float v) {
     v = spin::BoundValue(v, minValue_, maxValue_);
     if (valueCorrection_ && editorEnabled_) v = spin::SnapValue(v, minValue_, increment_);
     const QString formatted = QString::fromStdString(spin::FormatValue(v, DecimalSeparator()));
-    if (formatted != text()) setText(formatted);
+    const bool replaced = formatted != text();
+    if (replaced) setText(formatted);
+    // A number longer than the field shows its start, as a written edit
+    // does; the tool tip has the whole of it.
+    if (replaced || !hasFocus()) home(false);
   }
   if (changeScopes_ == 0) DispatchChanges();
 }
@@ -136,6 +140,7 @@ void TSpinExt::Step(float direction) {
 }
 
 void TSpinExt::TextChanged() {
+  setToolTip(text());
   if (changeScopes_ > 0) {
     ++pendingChanges_;
     return;
@@ -171,6 +176,12 @@ bool TSpinExt::event(QEvent* e) {
   {
     ChangeScope scope(changeScopes_);
     result = QLineEdit::event(e);
+    // A click on another control of the window while it was in the
+    // background moves the window's focus without telling this field.
+    if (e->type() == QEvent::WindowActivate && awayInOtherWindow_ && window()->focusWidget() != this) {
+      awayInOtherWindow_ = false;
+      Deferring([&] { Leave(); });
+    }
   }
   if (auto error = std::exchange(deferredError_, nullptr)) std::rethrow_exception(error);
   if (changeScopes_ == 0) DispatchChanges();
@@ -207,22 +218,51 @@ void TSpinExt::inputMethodEvent(QInputMethodEvent* e) {
   QLineEdit::inputMethodEvent(e);
 }
 
+// The focus going to another window, a dialog, a message box, a popup menu
+// or the menu bar's keyboard navigation, and coming back from there, is
+// neither leaving nor arriving: the field keeps its place as its window's
+// focused control meanwhile. Closing the window is leaving.
+bool TSpinExt::FocusStaysInWindow(const QFocusEvent& e) const {
+  switch (e.reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+      return true;
+    case Qt::ActiveWindowFocusReason:
+      // A closing window is hidden before it gives the focus away.
+      return !window()->isHidden();
+    default:
+      return false;
+  }
+}
+
 void TSpinExt::focusInEvent(QFocusEvent* e) {
+  const bool returning = std::exchange(awayInOtherWindow_, false) && FocusStaysInWindow(*e);
+  const bool pressedBeforeFocus = std::exchange(pressedBeforeFocus_, false);
   const bool byLeftPress =
-      e->reason() == Qt::MouseFocusReason && (QGuiApplication::mouseButtons() & Qt::LeftButton);
-  QLineEdit::focusInEvent(e);
-  // A context menu closing gives the focus back without the user arriving.
-  if (autoSelect_ && !byLeftPress && e->reason() != Qt::PopupFocusReason) selectAll();
+      (e->reason() == Qt::MouseFocusReason && (QGuiApplication::mouseButtons() & Qt::LeftButton)) ||
+      (e->reason() == Qt::ActiveWindowFocusReason && pressedBeforeFocus);
+  const bool selects = autoSelect_ && !returning && !byLeftPress;
+  // Qt's edit selects all by itself when the focus comes by Tab or a shortcut.
+  const bool qtSelects = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                         e->reason() == Qt::ShortcutFocusReason;
+  if (qtSelects && !selects) {
+    QFocusEvent plain(e->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+  } else {
+    QLineEdit::focusInEvent(e);
+  }
+  if (selects) selectAll();
 }
 
 void TSpinExt::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  // Opening a context menu is not leaving the field.
-  if (e->reason() == Qt::PopupFocusReason) return;
-  Deferring([&] {
-    if (OnExit) OnExit();
-    SetValue(Value());
-  });
+  awayInOtherWindow_ = FocusStaysInWindow(*e);
+  if (!awayInOtherWindow_) Deferring([&] { Leave(); });
+}
+
+void TSpinExt::Leave() {
+  if (OnExit) OnExit();
+  SetValue(Value());
 }
 
 void TSpinExt::contextMenuEvent(QContextMenuEvent* e) {
@@ -246,6 +286,13 @@ void TSpinExt::contextMenuEvent(QContextMenuEvent* e) {
     });
   }
   menu->popup(e->globalPos());
+}
+
+void TSpinExt::mousePressEvent(QMouseEvent* e) {
+  // A click into the field of a window in the background: the focus comes
+  // only when the window comes to the front, after the press.
+  if (e->button() == Qt::LeftButton && !hasFocus()) pressedBeforeFocus_ = true;
+  QLineEdit::mousePressEvent(e);
 }
 
 void TSpinExt::mouseReleaseEvent(QMouseEvent* e) {

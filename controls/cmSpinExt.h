@@ -52,7 +52,8 @@ class TSpinExt : public QLineEdit {
   // in the call that made it, so that what it throws reaches that caller (or,
   // for a user's action, the application's error handler).
   std::function<void()> OnChange;
-  // Runs when the focus leaves, before the typed text is rewritten.
+  // Runs when the focus leaves for another control of the window, or the
+  // window closes, before the typed text is rewritten.
   std::function<void()> OnExit;
 
   virtual bool KeyAccepted(QChar key);
@@ -77,11 +78,15 @@ class TSpinExt : public QLineEdit {
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
 
  private:
   bool CutPasteAllowed() const { return !isReadOnly() && editorEnabled_; }
+  bool FocusStaysInWindow(const QFocusEvent& e) const;
+  // The focus has left the field: OnExit, then the typed text is rewritten.
+  void Leave();
   void Step(float direction);
   void TextChanged();
   void DispatchChanges();
@@ -95,6 +100,9 @@ class TSpinExt : public QLineEdit {
   bool editorEnabled_ = false;
   bool valueCorrection_ = false;
   bool autoSelect_ = true;
+  // The focus went from this field to another window, a popup or the menu bar.
+  bool awayInOtherWindow_ = false;
+  bool pressedBeforeFocus_ = false;
 
   // Text changes made while our own code or Qt's processing of an event runs
   // are counted and handed to OnChange once that processing has returned:

@@ -12,6 +12,7 @@
 
 #include "app/About.h"
 #include "app/DirectoryTree.h"
+#include "app/FormScale.h"
 #include "app/Main.h"
 #include "controls/cmSpinExt.h"
 #include "platform/NumberFormat.h"
@@ -73,7 +74,7 @@ TEST_F(Window, StartsEmptyWithTextConversionDisabled) {
   EXPECT_TRUE(form.ProgressBar1->isVisibleTo(&form));
   EXPECT_EQ(form.ProgressBar1->value(), 0);
   EXPECT_EQ(form.Exit1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-  EXPECT_EQ(form.centralWidget()->size(), QSize(387, 258));
+  EXPECT_EQ(form.centralWidget()->size(), FormScale(form.font()).Size(387, 258));
   EXPECT_EQ(form.seLat1->text(), "0");
   // The tree starts in the directory the program was started in.
   EXPECT_EQ(form.DOTree->Directory(), QDir::currentPath());
@@ -245,7 +246,7 @@ TEST_F(Window, AboutBoxIsModalCentredAndClosesWithOk) {
     ++shown;
     auto& about = dynamic_cast<TAboutBox&>(box);
     EXPECT_EQ(about.windowTitle(), "About");
-    EXPECT_EQ(about.size(), QSize(286, 213));
+    EXPECT_EQ(about.size(), FormScale(about.font()).Size(286, 213));
     EXPECT_EQ(about.geometry().center(), about.screen()->geometry().center());
     about.show();
     QTest::mouseClick(about.BitBtn1, Qt::LeftButton);

@@ -5,9 +5,13 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +193,29 @@ TEST(SpinExt, ErrorFromOnChangeReachesTheWriterAfterTheTextChanged) {
   EXPECT_EQ(Text(spin), "3");
 }
 
+// Error boxes that, when asked to, really open and take the focus from the
+// window, as the program's do, until they have it.
+class FocusTakingDialogs : public test::ScriptedDialogs {
+ public:
+  bool realBoxes = false;
+  int boxesThatTookFocus = 0;
+
+  void ErrorBox(const std::string& text) override {
+    ScriptedDialogs::ErrorBox(text);
+    if (!realBoxes) return;
+    QMessageBox box(QMessageBox::Critical, "Orolith", QString::fromStdString(text));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+      if (QApplication::activeWindow() != &box) return;
+      ++boxesThatTookFocus;
+      box.accept();
+    });
+    poll.start(5);
+    QTimer::singleShot(3000, &box, &QDialog::reject);  // never hang a test
+    box.exec();
+  }
+};
+
 // A shown window with the spin edit and a second field to move the focus to.
 class SpinWindow : public ::testing::Test {
  protected:
@@ -214,19 +241,48 @@ class SpinWindow : public ::testing::Test {
     ASSERT_FALSE(spin->hasFocus());
   }
 
-  test::ScriptedDialogs dialogs;
+  // Bounds -90..90, and OnExit and OnChange written down in order.
+  void RecordFocusEvents() {
+    spin->SetMinValue(-90);
+    spin->SetMaxValue(90);
+    spin->OnExit = [this] { events.push_back("exit " + Text(*spin)); };
+    spin->OnChange = [this] { events.push_back("change " + Text(*spin)); };
+  }
+
+  // Puts the window in the background behind elsewhere.
+  static void BringToFront(QWidget& elsewhere) {
+    elsewhere.resize(100, 50);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; }));
+  }
+
+  // Brings the window back to the front after another one had it.
+  void Reactivate() {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  FocusTakingDialogs dialogs;
+  std::vector<std::string> events;
   QWidget window;
   TSpinExt* spin = nullptr;
   QLineEdit* other = nullptr;
 };
 
 TEST_F(SpinWindow, ErrorFromOnChangeDuringTypingIsShownOnceAndTheTextStays) {
+  // The error box takes the focus: that is not leaving the field, whose
+  // rewrite to 90 would fail a second time.
+  dialogs.realBoxes = true;
+  spin->SetMinValue(-90);
+  spin->SetMaxValue(90);
   FocusSpin();
-  spin->setText("1");
+  spin->setText("15");
   spin->end(false);
   spin->OnChange = [] { throw ConvertError("selection broke"); };
-  QTest::keyClick(spin, Qt::Key_5);
-  EXPECT_EQ(Text(*spin), "15");
+  QTest::keyClick(spin, Qt::Key_0);
+  EXPECT_EQ(dialogs.boxesThatTookFocus, 1);
+  EXPECT_EQ(Text(*spin), "150");
   EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"selection broke"});
 }
 
@@ -256,11 +312,7 @@ TEST_F(SpinWindow, SnapErrorFromAnArrowKeyIsShownAndTheTextStays) {
 }
 
 TEST_F(SpinWindow, LeavingTheFieldRewritesTheValue) {
-  spin->SetMinValue(-90);
-  spin->SetMaxValue(90);
-  std::vector<std::string> events;
-  spin->OnExit = [&] { events.push_back("exit " + Text(*spin)); };
-  spin->OnChange = [&] { events.push_back("change " + Text(*spin)); };
+  RecordFocusEvents();
 
   FocusSpin();
   spin->setText("abc");
@@ -282,10 +334,157 @@ TEST_F(SpinWindow, LeavingTheFieldRewritesTheValue) {
   EXPECT_EQ(events, (std::vector<std::string>{"exit 90"}));
 }
 
-TEST_F(SpinWindow, FocusArrivalSelectsAll) {
-  spin->SetValue(12.5f);
+TEST_F(SpinWindow, FocusArrivalSelectsAllWhenAutoSelectIsOn) {
+  struct Case {
+    const char* how;
+    std::function<void()> arrive;
+    bool selectsWithAutoSelect;
+  };
+  const Case cases[] = {
+      {"Tab", [this] { QTest::keyClick(other, Qt::Key_Tab); }, true},
+      {"Backtab", [this] { QTest::keyClick(other, Qt::Key_Backtab, Qt::ShiftModifier); }, true},
+      {"shortcut", [this] { spin->setFocus(Qt::ShortcutFocusReason); }, true},
+      {"code", [this] { spin->setFocus(); }, true},
+      {"left click", [this] { QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(5, 5)); }, false},
+  };
+  for (bool autoSelect : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.how) + (autoSelect ? " with" : " without") + " AutoSelect");
+      spin->SetAutoSelect(autoSelect);
+      spin->SetValue(12.5f);
+      c.arrive();
+      ASSERT_TRUE(spin->hasFocus());
+      EXPECT_EQ(spin->selectedText(), autoSelect && c.selectsWithAutoSelect ? "12.5" : "");
+      Leave();
+    }
+  }
+}
+
+// Another window, a message box, a popup menu or the menu bar taking the
+// focus, and the focus coming back from it, are neither leaving the field nor
+// arriving.
+TEST_F(SpinWindow, FocusTakenByAnotherWindowOrAMenuIsNotLeaving) {
+  struct Case {
+    const char* what;
+    std::function<void()> visit;
+  };
+  const Case cases[] = {
+      {"another window",
+       [] {
+         QWidget elsewhere;
+         BringToFront(elsewhere);
+       }},
+      {"a modal message box",
+       [this] {
+         QMessageBox box(QMessageBox::Information, "Orolith", "a message", QMessageBox::Ok, &window);
+         box.setWindowModality(Qt::ApplicationModal);
+         box.show();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }));
+       }},
+      {"a popup menu",
+       [this] {
+         QMenu menu(&window);
+         menu.addAction("an item");
+         menu.popup(window.mapToGlobal(QPoint(20, 20)));
+         ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+       }},
+      {"the menu bar, by a menu's shortcut",
+       [this] {
+         QMenuBar bar(&window);
+         QMenu* help = bar.addMenu("&Help");
+         help->addAction("&About...");
+         bar.show();
+         QTest::keyClick(spin, Qt::Key_H, Qt::AltModifier);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == help; }));
+         ASSERT_FALSE(spin->hasFocus());
+         QTest::keyClick(help, Qt::Key_Escape);
+         QTest::keyClick(&bar, Qt::Key_Escape);
+       }},
+  };
+  RecordFocusEvents();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FocusSpin();
+    spin->setText("150");
+    spin->end(false);
+    events.clear();
+    c.visit();
+    Reactivate();
+    ASSERT_TRUE(spin->hasFocus());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Text(*spin), "150");
+    EXPECT_EQ(spin->selectedText(), "");  // coming back is no arrival
+    EXPECT_EQ(spin->cursorPosition(), 3);
+    Leave();
+    EXPECT_EQ(events, (std::vector<std::string>{"exit 150", "change 90"}));
+  }
+}
+
+// A click on a control of a window in the background moves the focus there
+// only when the window comes to the front.
+TEST_F(SpinWindow, ClickIntoTheWindowInTheBackground) {
+  auto clickFromBehind = [this](QWidget* target) {
+    QWidget elsewhere;
+    BringToFront(elsewhere);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    Reactivate();
+  };
+  RecordFocusEvents();
   FocusSpin();
-  EXPECT_EQ(spin->selectedText(), "12.5");
+  spin->setText("150");
+  events.clear();
+  clickFromBehind(other);  // the field is left
+  EXPECT_TRUE(other->hasFocus());
+  EXPECT_EQ(events, (std::vector<std::string>{"exit 150", "change 90"}));
+
+  events.clear();
+  clickFromBehind(spin);  // an arrival by a left press, which selects nothing
+  EXPECT_TRUE(spin->hasFocus());
+  EXPECT_EQ(spin->selectedText(), "");
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SpinWindow, ClosingTheWindowIsLeaving) {
+  RecordFocusEvents();
+  FocusSpin();
+  spin->setText("150");
+  events.clear();
+  window.close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"exit 150", "change 90"}));
+}
+
+TEST_F(SpinWindow, WrittenNumbersShowTheirStartAndTheToolTipTheWhole) {
+  spin->resize(60, spin->height());
+  const QString number = "5.74583339691162";
+  auto showsStart = [&] {
+    spin->repaint();  // the edit scrolls its text while painting
+    return spin->cursorPosition() == 0 && CursorRect(*spin).center().x() < spin->TextArea().left() + 4;
+  };
+  // Written by code while another control has the focus, as a tile load does.
+  spin->SetValue(5.745833333f);
+  EXPECT_EQ(spin->text(), number);
+  EXPECT_TRUE(showsStart());
+  EXPECT_EQ(spin->toolTip(), number);
+
+  // A step from the keyboard in the focused field.
+  FocusSpin();
+  spin->end(false);
+  spin->SetIncrement(1);
+  QTest::keyClick(spin, Qt::Key_Up);
+  EXPECT_EQ(spin->text(), "6.74583339691162");
+  EXPECT_TRUE(showsStart());
+  EXPECT_EQ(spin->toolTip(), "6.74583339691162");
+
+  // Typing is an edit's: the cursor follows the typed text.
+  QTest::keyClick(spin, Qt::Key_End);
+  QTest::keyClick(spin, Qt::Key_Backspace);
+  EXPECT_EQ(spin->cursorPosition(), number.size() - 1);
+  EXPECT_EQ(spin->toolTip(), "6.7458333969116");
+
+  // Leaving rewrites the value, which then shows its start, changed or not.
+  Leave();
+  EXPECT_TRUE(showsStart());
 }
 
 TEST_F(SpinWindow, TypedCharactersAreJudgedByKeyAccepted) {
