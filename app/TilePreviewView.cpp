@@ -28,6 +28,16 @@ bool Finite(const EdgeOffsets& o) {
   return std::isfinite(o.North) && std::isfinite(o.South) && std::isfinite(o.West) && std::isfinite(o.East);
 }
 
+// Ticks drawn along one edge at most; a header whose numbers would give more
+// (or so many that counting them loses whole numbers) gets none.
+constexpr double kMaxTicks = 100;
+
+bool FewTicks(double from, double to, double step) {
+  const double first = std::ceil(from / step - kHair), last = std::floor(to / step + kHair);
+  return std::isfinite(first) && std::isfinite(last) && last - first <= kMaxTicks &&
+         std::fabs(first) < 1e15 && std::fabs(last) < 1e15;
+}
+
 // The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least least.
 double NiceStep(double least) {
   const double power = std::pow(10.0, std::floor(std::log10(least)));
@@ -220,7 +230,8 @@ void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {
   const double lonStep = NiceStep((fm.horizontalAdvance("-000.000") + 12) * h.StepLon / scale_);
   const double west = h.UpperLeftLon + UAt(tile.left()) * h.StepLon;
   const double east = h.UpperLeftLon + UAt(tile.right()) * h.StepLon;
-  for (double i = std::ceil(west / lonStep - kHair); i * lonStep <= east + kHair * lonStep; ++i) {
+  const bool lonTicks = FewTicks(west, east, lonStep);
+  for (double i = std::ceil(west / lonStep - kHair); lonTicks && i * lonStep <= east + kHair * lonStep; ++i) {
     const double lon = i * lonStep;
     const double x = std::round(XAt((lon - h.UpperLeftLon) / h.StepLon));
     painter.drawLine(QPointF(x, tile.top() - kTickLength), QPointF(x, tile.top() - 1));
@@ -234,7 +245,8 @@ void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {
   const double latStep = NiceStep(fm.height() * 2.5 * h.StepLat / scale_);
   const double north = h.UpperLeftLat - VAt(tile.top()) * h.StepLat;
   const double south = h.UpperLeftLat - VAt(tile.bottom()) * h.StepLat;
-  for (double i = std::ceil(south / latStep - kHair); i * latStep <= north + kHair * latStep; ++i) {
+  const bool latTicks = FewTicks(south, north, latStep);
+  for (double i = std::ceil(south / latStep - kHair); latTicks && i * latStep <= north + kHair * latStep; ++i) {
     const double lat = i * latStep;
     const double y = std::round(YAt((h.UpperLeftLat - lat) / h.StepLat));
     painter.drawLine(QPointF(tile.left() - kTickLength, y), QPointF(tile.left() - 1, y));
