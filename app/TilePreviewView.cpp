@@ -401,6 +401,7 @@ void TilePreviewView::keyPressEvent(QKeyEvent* event) {
     CancelDrag();
   } else if (event->key() == Qt::Key_F && !(event->modifiers() & ~Qt::KeypadModifier)) {
     Fit();
+    UpdateStatus(mapFromGlobal(QCursor::pos()));  // another sample lies under the mouse now
   } else if (event->key() == Qt::Key_Space) {
     if (!event->isAutoRepeat()) spaceHeld_ = true;
     UpdateCursor(mapFromGlobal(QCursor::pos()));
