@@ -23,6 +23,7 @@
 #include "app/GridExportJob.h"
 #include "app/SelectionWindow.h"
 #include "app/TextConversion.h"
+#include "app/TilePreview.h"
 #include "controls/cmSpinExt.h"
 #include "grid/cmGSGrid.h"
 #include "platform/Checked.h"
@@ -117,6 +118,10 @@ void TForm1::BuildMenu() {
   Process1 = MainMenu1->addMenu("&Convert");
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
+  View1 = MainMenu1->addMenu("&View");
+  TilePreview1 = View1->addAction("Tile &preview");
+  TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  TilePreview1->setEnabled(false);  // until a tile is loaded
   Help1 = MainMenu1->addMenu("&Help");
   About1 = Help1->addAction("&About...");
   const QIcon icon = ProgramIcon();
@@ -128,6 +133,7 @@ void TForm1::BuildMenu() {
   connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
+  connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
 }
 
@@ -289,6 +295,13 @@ void TForm1::DOTreeDblClick() {
       w->show();
     cb10x->SetChecked(false);
     cb100x->SetChecked(false);
+
+    loadedTileDir_ = directory;
+    TilePreview1->setEnabled(true);
+    if (preview_ && preview_->isVisible()) {
+      preview_->ShowTile(h, directory);
+      preview_->SetEdges(Edges());
+    }
   } catch (const std::exception&) {
     // A tile that cannot be read leaves the window as it looks without one.
     LoadFailed();
@@ -307,6 +320,9 @@ void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
 EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
 
 void TForm1::LoadFailed() {
+  loadedTileDir_.clear();
+  TilePreview1->setEnabled(false);
+  if (preview_) preview_->ClearTile();
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
@@ -319,6 +335,8 @@ void TForm1::LoadFailed() {
 
 void TForm1::seLon1Change() {
   const EdgeValues e = Edges();
+  // First, so that an error below leaves no stale rectangle.
+  if (preview_) preview_->SetEdges(e);
   const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
   SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
   Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
@@ -382,6 +400,7 @@ void TForm1::ToASCIIClick() {
 // Both conversions keep the other commands, the output choice and the tile
 // choice away while they run: that keeps the module state in one hand.
 void TForm1::SetConversionCommandsEnabled(bool enabled) {
+  if (preview_) preview_->SetEditingEnabled(enabled);
   Process1->menuAction()->setEnabled(enabled);
   Saveas1->setEnabled(enabled);
   DOTree->setEnabled(enabled);
@@ -462,7 +481,32 @@ void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
     for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
 }
 
+void TForm1::TilePreview1Click() {
+  if (!preview_) {
+    preview_ = new TilePreviewWindow(this);
+    // Edges chosen by a drag are written as if typed: each edit bounds its
+    // value and runs the change handler; an error ends the writes there.
+    preview_->OnEdgesChosen = [this](const ChosenEdges& e) {
+      if (e.North) seLat1->SetValue(*e.North);
+      if (e.South) seLat2->SetValue(*e.South);
+      if (e.West) seLon1->SetValue(*e.West);
+      if (e.East) seLon2->SetValue(*e.East);
+    };
+    preview_->move(frameGeometry().topRight() + QPoint(8, 0));
+  }
+  if (!preview_->isVisible()) {
+    // The conversions disable the "Convert" menu while they run.
+    preview_->SetEditingEnabled(Process1->menuAction()->isEnabled());
+    if (!loadedTileDir_.empty()) preview_->ShowTile(TileHeader, loadedTileDir_);
+    preview_->SetEdges(Edges());
+    preview_->show();
+  }
+  preview_->raise();
+  preview_->activateWindow();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (preview_) preview_->close();
   // A running grid conversion stops at its next row and removes its
   // unfinished file before the program ends.
   gridExport_.reset();

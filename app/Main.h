@@ -28,6 +28,7 @@ class CheckBox;
 class DirectoryTree;
 class DriveSelector;
 class GridExportJob;
+class TilePreviewWindow;
 class WidgetProgressBar;
 
 // A label whose caption is kept exactly as set (the summary ends its lines
@@ -74,6 +75,8 @@ class TForm1 : public QMainWindow {
   QMenu* Process1;
   QAction* ToASCII;
   QAction* ToGSGrid1;
+  QMenu* View1;
+  QAction* TilePreview1;
   QMenu* Help1;
   QAction* About1;
   TGSGrid* GSGrid1;
@@ -102,6 +105,7 @@ class TForm1 : public QMainWindow {
   void ToASCIIClick();
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
+  void TilePreview1Click();
   void About1Click();
 
   // Opens the tree on the directory dir and loads the tile there, as a
@@ -113,6 +117,8 @@ class TForm1 : public QMainWindow {
   EdgeValues Edges() const;
   // True from the start of a grid conversion until the controls are back.
   bool GridExportRunning() const { return gridExportRunning_; }
+  // The tile preview once "Tile preview" has opened it; null before.
+  TilePreviewWindow* Preview() const { return preview_; }
 
   ProgressBar& Progress();
 
@@ -136,6 +142,9 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<WidgetProgressBar> progress_;
   std::unique_ptr<GridExportJob> gridExport_;
   bool gridExportRunning_ = false;
+  // The preview and the tile it follows (empty while none is loaded).
+  TilePreviewWindow* preview_ = nullptr;
+  std::string loadedTileDir_;
 };
 
 }  // namespace orolith

@@ -14,11 +14,8 @@ namespace {
 // closer than this to a sample's position, so no deliberate selection moves.
 constexpr Extended kWholeTolerance = 0.01L;
 
-std::int64_t TruncNearWhole(Extended quotient) {
-  const Extended whole = std::nearbyintl(quotient);
-  // NaN and infinities fail the test and reach Trunc's error as they are.
-  return checked::Trunc(std::fabs(quotient - whole) <= kWholeTolerance ? whole : quotient);
-}
+// NaN and infinities pass NearWhole unchanged and reach Trunc's error as they are.
+std::int64_t TruncNearWhole(Extended quotient) { return checked::Trunc(NearWhole(quotient)); }
 
 // abs(Trunc(difference / step)) + 1 as an unsigned 16-bit index.
 std::uint16_t EdgeIndex(Extended difference, double step) {
@@ -35,6 +32,11 @@ std::int32_t StepCount(Extended difference, double step) {
 }
 
 }  // namespace
+
+long double NearWhole(long double quotient) {
+  const Extended whole = std::nearbyintl(quotient);
+  return std::fabs(quotient - whole) <= kWholeTolerance ? whole : quotient;
+}
 
 SelectionWindow ComputeSelectionWindow(const DemTileHeader& h, float seLat1, float seLat2,
                                        float seLon1, float seLon2) {

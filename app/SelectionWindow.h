@@ -53,6 +53,10 @@ struct SelectionSize {
 SelectionSize ComputeSelectionSize(const DemTileHeader& header, float seLat1, float seLat2,
                                    float seLon1, float seLon2);
 
+// A quotient of an edge's distance and the step, counted as the whole number
+// it lies within 0.01 of (the rule above); other values pass unchanged.
+long double NearWhole(long double quotient);
+
 // A spin increment scaled by the x10 / x100 boxes: step x factor in extended
 // precision, rounded to a 32-bit float. FloatOverflowError when it does not
 // fit. Use StepLat for the latitude edits and StepLon for the longitude ones.

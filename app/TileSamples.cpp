@@ -47,7 +47,7 @@ bool TileSampleStore::OpenTileSamples(const std::string& path) {
   void* memory = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory != MAP_FAILED) {
     (void)::madvise(memory, want, MADV_HUGEPAGE);  // only a hint
-    data_ = std::unique_ptr<std::uint8_t, Unmap>(static_cast<std::uint8_t*>(memory), Unmap{want});
+    data_ = Memory(static_cast<std::uint8_t*>(memory), Unmap{want});
   }
   // A read error, or a file that shrank under us, loads nothing.
   if (!data_ || sys::Read(fd_, data_.get(), want).value != want) {
@@ -76,6 +76,13 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
     fd_ = -1;
   }
   return failures;
+}
+
+TileSampleStore::Memory TileSampleStore::ReleaseData(std::vector<std::string>& failures) {
+  Memory data = std::move(data_);
+  data_ = Memory(nullptr, Unmap{0});
+  for (std::string& failure : CloseTileSamples()) failures.push_back(std::move(failure));
+  return data;
 }
 
 namespace {

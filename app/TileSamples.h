@@ -17,6 +17,14 @@ namespace orolith {
 
 class TileSampleStore {
  public:
+  // Anonymous memory of its own (huge pages where the system gives them:
+  // first-touch faults dominate loading a large tile otherwise).
+  struct Unmap {
+    std::size_t length;
+    void operator()(std::uint8_t* p) const;
+  };
+  using Memory = std::unique_ptr<std::uint8_t, Unmap>;
+
   TileSampleStore() = default;
   ~TileSampleStore();  // closes what is still open, silently
   TileSampleStore(const TileSampleStore&) = delete;
@@ -47,6 +55,12 @@ class TileSampleStore {
   // closed afterwards either way. Harmless when nothing is open.
   std::vector<std::string> CloseTileSamples();
 
+  // Closes as CloseTileSamples does (its failures go to failures) but hands
+  // the loaded bytes (Size() of them, page-aligned) to the caller instead of
+  // freeing them: for a reader that keeps the samples after the file and its
+  // lock are released. Null when nothing is loaded.
+  Memory ReleaseData(std::vector<std::string>& failures);
+
   bool IsOpen() const { return fd_ >= 0; }
   // Bytes loaded (the file's size); 0 when closed.
   std::int32_t Size() const { return size_; }
@@ -55,16 +69,9 @@ class TileSampleStore {
   const std::string& Path() const { return path_; }
 
  private:
-  // Anonymous memory of its own (huge pages where the system gives them:
-  // first-touch faults dominate loading a large tile otherwise).
-  struct Unmap {
-    std::size_t length;
-    void operator()(std::uint8_t* p) const;
-  };
-
   int fd_ = -1;
   std::int32_t size_ = 0;
-  std::unique_ptr<std::uint8_t, Unmap> data_{nullptr, Unmap{0}};
+  Memory data_{nullptr, Unmap{0}};
   std::string path_;
 };
 

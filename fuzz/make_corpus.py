@@ -80,3 +80,13 @@ put("fuzz_grid_file", "lux-6x6", grid(6, 6, 5.99, 6.03, 49.8, 49.84, [float(v) i
 for i, text in enumerate([b"0", b"-90", b" 12", b"1.5e2", b"0.100000001490116", b"1.52587890625E-5", b"12abc", b"-", b"."]):
     put("fuzz_spin_value", "dot-%d" % i, b"." + text)
 put("fuzz_spin_value", "comma", b"," + b"50,1875")
+
+# Relief: rows - 1, columns - 1, no-data code, edge offsets (4 x int16, 1/16
+# samples), zoom, samples.
+def relief(name, rows, cols, r0, c0, offsets, zoom):
+    data = struct.pack("<BBh4hB", rows - 1, cols - 1, -9999, *offsets, zoom)
+    put("fuzz_relief", name, data + window_of(r0, c0, rows, cols))
+
+
+relief("corner-8x8", 8, 8, 0, 0, (0, 0, 0, 0), 63)
+relief("inner-12x10", 12, 10, 40, 40, (16, -16, 24, -8), 200)

@@ -1,6 +1,10 @@
-// orolith-convert: the window's two conversions of a tile window, for scripts.
+// orolith-convert: the window's two conversions of a tile window and its tile
+// preview, for scripts.
 // The tile is loaded, the edges set and the conversions run by the same
 // library calls the main window makes, so the files are the window's files.
+#include <QImage>
+#include <QString>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "app/GridExport.h"
+#include "app/ReliefImage.h"
 #include "app/TextConversion.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
@@ -22,16 +27,18 @@ namespace orolith::tools {
 namespace {
 
 constexpr char kProgram[] = "orolith-convert";
+constexpr std::int32_t kMaxPreviewSize = 8192;
 
 constexpr char kUsage[] =
     "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
-    "                       (--text FILE [--row-step N] [--col-step N] | --grid FILE)\n"
-    "                       [--quiet] TILE_DIR\n"
+    "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE]\n"
+    "                       [--preview FILE.png [--size N]] [--quiet] TILE_DIR\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
     "NAME/NAME.dem) and writes it as latitude,longitude,height text (--text) or\n"
-    "as a Surfer 6 binary grid (--grid). An omitted edge is the tile's own edge;\n"
-    "edges are read with \".\" as the decimal point.\n"
+    "as a Surfer 6 binary grid (--grid), and/or draws the tile with the window\n"
+    "on it (--preview). An omitted edge is the tile's own edge; edges are read\n"
+    "with \".\" as the decimal point.\n"
     "\n"
     "  --north, --south, --west, --east\n"
     "             the window's edges in degrees (default: the tile's own)\n"
@@ -42,6 +49,14 @@ constexpr char kUsage[] =
     "             every sample; the window's input boxes start at 1)\n"
     "  --grid FILE\n"
     "             write a Surfer 6 binary grid, no-data samples blank\n"
+    "  --preview FILE.png\n"
+    "             write the tile preview as PNG: shaded relief, no-data samples\n"
+    "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
+    "             the right and bottom edges on its east and south edges; the\n"
+    "             window drawn one pixel wide in magenta (#FF00FF, a colour the\n"
+    "             relief never takes) along the pixel rows and columns of its\n"
+    "             edges. With --text or --grid, the preview is written first\n"
+    "  --size N   the preview's longer side in pixels (default 1024, at most 8192)\n"
     "  --quiet    no progress bar on a terminal\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -49,7 +64,9 @@ constexpr char kUsage[] =
 struct Options : ToolFlags {
   // The edges as typed, read with "." (bounded once the tile is loaded).
   std::optional<float> north, south, west, east;
-  std::optional<std::string> textFile, gridFile;
+  std::optional<std::string> textFile, gridFile, previewFile;
+  std::int32_t previewSize = 1024;
+  bool sizeGiven = false;
   // Scripts want every sample; the window's input boxes start at 1.
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
@@ -83,6 +100,14 @@ Options ParseArguments(const std::vector<std::string>& args) {
       o.textFile = walk.Value();
     } else if (a == "--grid") {
       o.gridFile = walk.Value();
+    } else if (a == "--preview") {
+      o.previewFile = walk.Value();
+    } else if (a == "--size") {
+      o.previewSize = IntegerArgument(walk.Value(), a);
+      if (o.previewSize < 1 || o.previewSize > kMaxPreviewSize)
+        throw UsageError(a + ": " + std::to_string(o.previewSize) + " lies outside 1.." +
+                         std::to_string(kMaxPreviewSize));
+      o.sizeGiven = true;
     } else if (a == "--row-step") {
       o.rowStep = IntegerArgument(walk.Value(), a);
       o.stepGiven = true;
@@ -98,7 +123,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return o;
-  if (o.textFile.has_value() == o.gridFile.has_value()) throw UsageError("give one of --text and --grid");
+  if (o.textFile && o.gridFile) throw UsageError("give one of --text and --grid");
+  if (!o.textFile && !o.gridFile && !o.previewFile) throw UsageError("give --text, --grid or --preview");
+  if (o.sizeGiven && !o.previewFile) throw UsageError("--size goes with --preview");
   if (o.gridFile && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
   if (positional.size() != 1) throw UsageError(positional.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = positional[0];
@@ -174,14 +201,32 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
   return kExitOk;
 }
 
+// The window's preview of the tile, whole, with the selection on it.
+void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValues& edges) {
+  const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileFilePath(o.tileDir));
+  const ReliefView view = WholeTileView(header, o.previewSize);
+  RgbImage image;
+  RenderRelief(*relief, view, kNoDataGrey, image);
+  DrawSelectionOutline(image, view, EdgeOffsetsOf(header, edges));
+  const QImage png(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
+                   static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGB32);
+  if (!png.save(QString::fromStdString(*o.previewFile), "PNG"))
+    throw FileError("Can not write the preview " + *o.previewFile);
+  CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
+                              " pixels");
+}
+
 int Run(const Options& o) {
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(o.tileDir), header);
   const EdgeValues edges = EdgesOf(header, o);
+  if (o.previewFile) WritePreview(o, header, edges);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;
-  return o.textFile ? ConvertToText(o, header, edges, progress) : ConvertToGrid(o, header, edges, progress);
+  if (o.textFile) return ConvertToText(o, header, edges, progress);
+  if (o.gridFile) return ConvertToGrid(o, header, edges, progress);
+  return kExitOk;
 }
 
 }  // namespace

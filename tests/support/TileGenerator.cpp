@@ -68,14 +68,14 @@ void WriteHeader(const std::string& path, const DemTileHeader& h) {
   if (std::fclose(f) != 0) throw FileError(SystemErrorText("Can not write", path, errno));
 }
 
-void WriteSamples(const std::string& path, const DemTileHeader& h) {
+void WriteSamples(const std::string& path, const DemTileHeader& h, const std::function<int(int, int)>& sample) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw FileError(SystemErrorText("Can not create", path, errno));
   try {
     std::vector<unsigned char> row(2 * static_cast<std::size_t>(h.NumCol));
     for (int r = 1; r <= h.NumRow; ++r) {
       for (int k = 1; k <= h.NumCol; ++k) {
-        const auto v = static_cast<std::uint16_t>(GeneratedSample(r, k));
+        const auto v = static_cast<std::uint16_t>(sample(r, k));
         row[2 * (k - 1)] = static_cast<unsigned char>(v >> 8);
         row[2 * (k - 1) + 1] = static_cast<unsigned char>(v & 0xFF);
       }
@@ -98,10 +98,18 @@ std::string EnsureTile(const std::string& parent, const std::string& name, const
   const std::uintmax_t demSize = std::uintmax_t{2} * h.NumRow * h.NumCol;
   std::error_code ec;
   if (fs::exists(hdr, ec) && fs::file_size(dem, ec) == demSize && !ec) return dir;
+  return WriteTile(parent, name, h, GeneratedSample);
+}
+
+std::string WriteTile(const std::string& parent, const std::string& name, const DemTileHeader& h,
+                      const std::function<int(int, int)>& sample) {
+  namespace fs = std::filesystem;
+  const std::string dir = parent + "/" + name;
+  std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw FileError("Can not create " + dir + ": " + ec.message());
-  WriteHeader(hdr, h);
-  WriteSamples(dem, h);
+  WriteHeader(dir + "/" + name + ".hdr", h);
+  WriteSamples(dir + "/" + name + ".dem", h, sample);
   return dir;
 }
 

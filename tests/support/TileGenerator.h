@@ -4,6 +4,7 @@
 // EHdr driver reads it too).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/TileHeader.h"
@@ -22,6 +23,11 @@ int GeneratedSample(int r, int k);
 // directory. Throws orolith::FileError naming the file on any write failure.
 std::string EnsureTile(const std::string& parent, const std::string& name,
                        const DemTileHeader& header = FullSizeTileHeader());
+
+// Writes parent/name/name.hdr and parent/name/name.dem with the heights
+// sample(r, k) (1-based), whatever is there. Returns the tile directory.
+std::string WriteTile(const std::string& parent, const std::string& name, const DemTileHeader& header,
+                      const std::function<int(int, int)>& sample);
 
 // Where the benchmarks keep the tile and their outputs: $OROLITH_BENCH_DATA,
 // else bench/data.

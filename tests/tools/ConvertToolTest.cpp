@@ -2,7 +2,10 @@
 // the same file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 
 #include "support/ToolRunner.h"
@@ -166,6 +169,9 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
       {"--grid", "a", "--col-step", "2", kTile},                 // steps are for text
       {"--text", "a", "--bogus", kTile},
       {"--text"},                                                // no value
+      {"--size", "100", "--text", "a", kTile},                   // a size without a preview
+      {"--preview", "a.png", "--size", "0", kTile},              // no pixels
+      {"--preview", "a.png", "--size", "8193", kTile},           // too many
   };
   for (const auto& args : lines) {
     const test::ToolRun run = test::RunTool(kTool, args);
@@ -236,6 +242,91 @@ TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
       EXPECT_TRUE(test::ReadFile(output) == "earlier contents");
     }
   }
+}
+
+// The preview's outline, for windows typed on sample positions and between
+// them, at the tile's own size, enlarged and reduced: every pixel in the
+// selection's colour lies on the pixel rows and columns of the edges, and
+// every pixel there has it.
+TEST_F(ConvertTool, PreviewOutlineLiesOnThePixelsOfItsEdges) {
+  DemTileHeader h;
+  ReadTileHeader(TileHeaderPath(kTile), h);
+  ASSERT_EQ(h.NumCol, 95);
+  ASSERT_EQ(h.NumRow, 90);
+  auto lat = [&](int r) { return FormatGeneral(RowLatitude(h, r), '.'); };
+  auto lon = [&](int k) { return FormatGeneral(ColumnLongitude(h, k), '.'); };
+  struct Window {
+    std::string north, south, west, east;
+  };
+  const Window windows[] = {
+      {"", "", "", ""},                           // the whole tile
+      {lat(41), lat(44), lon(31), lon(35)},       // rows 41..43, columns 31..34
+      {lat(1), lat(2), lon(95), ""},              // one row, the last column
+      {"50.1", "49.6", "5.9", "6.3"},             // edges between sample positions
+  };
+  for (int size : {95, 190, 60}) {
+    for (const Window& w : windows) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", window " + w.north + " " + w.south + " " + w.west + " " + w.east);
+      const std::string png = tmp / "preview.png";
+      std::vector<std::string> args = EdgeArguments({w.north, w.south, w.west, w.east});
+      args.insert(args.end(), {"--preview", png, "--size", std::to_string(size), kTile});
+      const test::ToolRun run = test::RunTool(kTool, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const QImage image(QString::fromStdString(png));
+      ASSERT_FALSE(image.isNull());
+      // The longer side is size pixels, the other scaled alike.
+      const int width = size, height = static_cast<int>(std::lround(90.0 * size / 95));
+      ASSERT_EQ(image.width(), width);
+      ASSERT_EQ(image.height(), height);
+      EXPECT_EQ(run.out, "preview " + std::to_string(width) + " x " + std::to_string(height) + " pixels\n");
+
+      // An edge's offset from the tile's north-west corner, in samples, and
+      // the pixel that holds it (northern and western edges) or lies just
+      // before it (southern and eastern).
+      auto offset = [](const std::string& typed, double origin, double step, double sign, double whole) {
+        if (typed.empty()) return whole;
+        // The edge as the tool holds it: a 32-bit float.
+        const long double q = (static_cast<float>(std::stold(typed)) - static_cast<long double>(origin)) * sign / step;
+        const long double r = std::nearbyintl(q);
+        return static_cast<double>(std::fabs(q - r) < 0.01L ? r : q);
+      };
+      const double sx = static_cast<double>(width) / 95, sy = static_cast<double>(height) / 90;
+      const int left = static_cast<int>(std::floor(offset(w.west, h.UpperLeftLon, h.StepLon, 1, 0) * sx + 1e-9));
+      const int right = static_cast<int>(std::ceil(offset(w.east, h.UpperLeftLon, h.StepLon, 1, 95) * sx - 1e-9)) - 1;
+      const int top = static_cast<int>(std::floor(offset(w.north, h.UpperLeftLat, h.StepLat, -1, 0) * sy + 1e-9));
+      const int bottom = static_cast<int>(std::ceil(offset(w.south, h.UpperLeftLat, h.StepLat, -1, 90) * sy - 1e-9)) - 1;
+      ASSERT_LE(left, right);
+      ASSERT_LE(top, bottom);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const bool onOutline = (x >= left && x <= right && (y == top || y == bottom)) ||
+                                 (y >= top && y <= bottom && (x == left || x == right));
+          const bool magenta = image.pixel(x, y) == qRgb(255, 0, 255);
+          if (onOutline != magenta && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST_F(ConvertTool, PreviewAndGridInOneRun) {
+  const std::string png = tmp / "both.png", grid = tmp / "both.grd";
+  const test::ToolRun run = test::RunTool(
+      kTool, {"--north", "50", "--south", "49.9", "--west", "6", "--east", "6.1", "--preview", png, "--grid", grid, kTile});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("preview 1024 x 970 pixels\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(" rows, heights "), std::string::npos);
+  EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1024, 970));
+  EXPECT_GT(std::filesystem::file_size(grid), 56u);
+
+  // Samples that cannot be read: no preview.
+  std::filesystem::create_directory(tmp / "T");
+  std::filesystem::copy_file(kTile + "/LUX30.hdr", tmp / "T/T.hdr");
+  const test::ToolRun refused = test::RunTool(kTool, {"--preview", tmp / "t.png", tmp / "T"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "orolith-convert: Can not open file\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "t.png"));
 }
 
 }  // namespace

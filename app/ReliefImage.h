@@ -1,0 +1,165 @@
+// The tile preview's picture, without any toolkit: the tile's heights held in
+// memory with a pyramid of coarser copies, drawn as shaded relief with a
+// height colour ramp onto a raster at any scale, and the selection's edges
+// placed on that raster. The preview window and orolith-convert --preview
+// both draw with it.
+//
+// Sample space: the tile spans u = 0 .. NumCol from west to east and
+// v = 0 .. NumRow from north to south; sample (r, k) covers u in [k - 1, k)
+// and v in [r - 1, r), its north-west corner lying at its position (where the
+// text conversion places it). An edge on that corner selects the sample.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TileEdges.h"
+#include "app/TileHeader.h"
+
+namespace orolith {
+
+// A pixel as 0xFFRRGGBB (the layout of Qt's RGB32 images).
+using Rgb = std::uint32_t;
+
+constexpr Rgb MakeRgb(int r, int g, int b) {
+  return 0xFF000000u | static_cast<Rgb>(r) << 16 | static_cast<Rgb>(g) << 8 | static_cast<Rgb>(b);
+}
+constexpr int RedOf(Rgb c) { return static_cast<int>(c >> 16 & 0xFF); }
+constexpr int GreenOf(Rgb c) { return static_cast<int>(c >> 8 & 0xFF); }
+constexpr int BlueOf(Rgb c) { return static_cast<int>(c & 0xFF); }
+
+// No relief colour has a channel above kReliefMaxChannel, and none has equal
+// red and blue: the neutral no-data grey and the selection's magenta (the
+// only colour with a full channel) can never be mistaken for terrain.
+inline constexpr int kReliefMaxChannel = 240;
+inline constexpr Rgb kNoDataGrey = MakeRgb(168, 168, 168);
+inline constexpr Rgb kSelectionColour = MakeRgb(255, 0, 255);
+
+// A height's place on the colour ramp, with the grid images' arithmetic: the
+// ramp runs from sea level to M = the tile's highest sample (0 when it has
+// none above sea level), n = M + 1, and the level is 255 x |z| div n, at most
+// 255. Heights above sea level take the land colours, the others the sea's.
+int RampLevel(int z, int highest);
+
+// The colour of height z lit by shade (1 for flat ground, more for a slope
+// facing the light in the north-west, less for one facing away; held within
+// 0.35 .. 1.3 and so that no channel passes kReliefMaxChannel).
+Rgb ReliefColour(int z, int highest, double shade);
+
+// The tile's heights for drawing. Level 0 holds every sample; each further
+// level averages blocks of 2 x 2 of the one before (a block with more no-data
+// than data is no-data), dropping an odd last row or column, so levels 1 and
+// up together hold less than a third of level 0.
+class ReliefPyramid {
+ public:
+  class Level {
+   public:
+    std::int32_t Cols = 0;
+    std::int32_t Rows = 0;
+    // Row after row from the north-west; no-data as the tile's code.
+    const std::int16_t* Row(std::int32_t row) const {
+      return heights_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(Cols);
+    }
+    std::int16_t At(std::int32_t row, std::int32_t col) const { return Row(row)[col]; }
+    std::size_t Size() const { return static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows); }
+
+   private:
+    friend class ReliefPyramid;
+    std::int16_t* heights_ = nullptr;
+    std::shared_ptr<void> memory_;  // what holds the heights
+  };
+
+  // From the tile's samples as loaded: NumRow x NumCol big-endian samples at
+  // samples (aligned for 16-bit values), which the pyramid takes over: they
+  // are put into the machine's order where they lie and kept as level 0.
+  // Null when cancel is set on the way.
+  static std::shared_ptr<const ReliefPyramid> Build(const DemTileHeader& header, std::shared_ptr<std::uint8_t> samples,
+                                                    const std::atomic<bool>* cancel = nullptr);
+
+  const DemTileHeader& Header() const { return header_; }
+  // The highest sample that is not no-data; INT16_MIN when there is none.
+  std::int32_t Highest() const { return highest_; }
+  int LevelCount() const { return static_cast<int>(levels_.size()); }
+  const Level& LevelAt(int level) const { return levels_[static_cast<std::size_t>(level)]; }
+  // Bytes held by levels 1 and up.
+  std::size_t PyramidBytes() const;
+
+ private:
+  // Level 0 from the big-endian samples; false when cancelled.
+  bool TakeSamples(std::shared_ptr<std::uint8_t> samples, const std::atomic<bool>* cancel);
+  // The coarser levels from level 0; false when cancelled.
+  bool BuildLevels(const std::atomic<bool>* cancel);
+
+  DemTileHeader header_{};
+  std::int32_t highest_ = INT16_MIN;
+  std::vector<Level> levels_;
+};
+
+// Reads the tile's sample file once, whole, releases the file and its lock,
+// and builds the pyramid on the bytes read. Throws Error "Can not
+// open file" when it cannot be loaded, and the sample store's refusal of a
+// file shorter than the header says. Null when cancel is set on the way.
+std::shared_ptr<const ReliefPyramid> LoadReliefPyramid(const DemTileHeader& header, const std::string& samplePath,
+                                                       const std::atomic<bool>* cancel = nullptr);
+
+// Where the tile lies on a raster of Width x Height pixels: the pixel
+// column x covers u from (x - OriginX) / ScaleX to (x + 1 - OriginX) / ScaleX.
+struct ReliefView {
+  double ScaleX = 1;   // pixels per sample
+  double ScaleY = 1;
+  double OriginX = 0;  // where the tile's north-west corner lies, in pixels
+  double OriginY = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+// The whole tile, its longer side longerSide pixels and the other scaled
+// alike (at least 1), without margin: pixel (0, 0) is the north-west corner,
+// the right and bottom edges are the tile's east and south edges.
+ReliefView WholeTileView(const DemTileHeader& header, int longerSide);
+
+struct RgbImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<Rgb> Pixels;  // row after row from the top
+  void Resize(int width, int height);
+  Rgb At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)]; }
+  Rgb& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)]; }
+};
+
+// The pyramid level a view is drawn from: the coarsest one that still has at
+// least one of its samples per pixel (level 0 once a sample is a pixel or more).
+int LevelForView(const ReliefPyramid& relief, const ReliefView& view);
+
+// Draws view into out (resized to it): each pixel takes the sample of
+// LevelForView under its centre, unblended, so a sample larger than a pixel
+// is a block of equal pixels; pixels off the tile take background.
+void RenderRelief(const ReliefPyramid& relief, const ReliefView& view, Rgb background, RgbImage& out);
+
+// The four edges in sample space (North and South as v, West and East as u),
+// a position within 0.01 of a whole sample counted as on it, as the
+// selection arithmetic counts it. An edge beyond the tile's origin gives a
+// negative offset; a zero step gives a non-finite one.
+struct EdgeOffsets {
+  double North = 0, South = 0, West = 0, East = 0;
+};
+EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
+
+// The edge values that put the edges on sample boundaries: boundary b lies
+// on the north-west corner of row (column) b + 1, so north b1 and south b2
+// select rows b1 + 1 .. b2 and west b1 and east b2 columns b1 + 1 .. b2.
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary);
+float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary);
+
+// Draws the selection one pixel wide in kSelectionColour along the pixel
+// rows and columns of its edges: the northern and western edges on the pixel
+// that holds them, the southern and eastern on the last pixel before them (so
+// the outline lies on the outermost pixels of what it encloses). An edge off
+// the image is not drawn; the others run between the ones across them, held
+// to the image.
+void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const EdgeOffsets& edges);
+
+}  // namespace orolith
