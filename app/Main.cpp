@@ -103,7 +103,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  gridExport_.reset();  // stops a run still going
+  FGridExport.reset();  // stops a run still going
   TileFilePath.clear();
 }
 
@@ -161,11 +161,11 @@ void TForm1::BuildControls() {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
-  progress_ = std::make_unique<WidgetProgressBar>(ProgressBar1);
+  FProgress = std::make_unique<WidgetProgressBar>(ProgressBar1);
   // The component chooses the grid file; the conversion writes it through a
   // grid of its own on its worker thread.
   GSGrid1 = new TGSGrid(this);
-  GSGrid1->SetProgressBar(progress_.get());
+  GSGrid1->SetProgressBar(FProgress.get());
 
   Panel2 = LoweredPanel(client, scale.Rect(152, 160, 233, 97));
   auto spin = [this, &scale](int x, int y, EdgeBounds bounds) {
@@ -199,15 +199,15 @@ void TForm1::BuildControls() {
 
   StatusBar1 = statusBar();
   for (int i = 0; i < 2; ++i) {
-    statusPanels_[i] = new QLabel(StatusBar1);
+    FStatusPanels[i] = new QLabel(StatusBar1);
     // The right-hand panel is 250 wide but the window ends before it does.
     if (i == 0)
-      statusPanels_[i]->setFixedWidth(scale.X(300));
+      FStatusPanels[i]->setFixedWidth(scale.X(300));
     else
-      statusPanels_[i]->setMaximumWidth(scale.X(250));
+      FStatusPanels[i]->setMaximumWidth(scale.X(250));
     // High enough for a line from the start, so no text changes the bar.
-    statusPanels_[i]->setMinimumHeight(statusPanels_[i]->fontMetrics().size(0, "0").height());
-    StatusBar1->addWidget(statusPanels_[i], i);
+    FStatusPanels[i]->setMinimumHeight(FStatusPanels[i]->fontMetrics().size(0, "0").height());
+    StatusBar1->addWidget(FStatusPanels[i], i);
   }
   StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
 
@@ -222,10 +222,10 @@ void TForm1::BuildControls() {
   SaveDialog1.resizable = true;
 }
 
-QString TForm1::StatusPanel(int index) const { return statusPanels_[index]->text(); }
-void TForm1::SetStatusPanel(int index, const QString& text) { statusPanels_[index]->setText(text); }
+QString TForm1::StatusPanel(int index) const { return FStatusPanels[index]->text(); }
+void TForm1::SetStatusPanel(int index, const QString& text) { FStatusPanels[index]->setText(text); }
 
-ProgressBar& TForm1::Progress() { return *progress_; }
+ProgressBar& TForm1::Progress() { return *FProgress; }
 
 void TForm1::FormCreate() {
   for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
@@ -296,11 +296,11 @@ void TForm1::DOTreeDblClick() {
     cb10x->SetChecked(false);
     cb100x->SetChecked(false);
 
-    loadedTileDir_ = directory;
+    FLoadedTileDir = directory;
     TilePreview1->setEnabled(true);
-    if (preview_ && preview_->isVisible()) {
-      preview_->ShowTile(h, directory);
-      preview_->SetEdges(Edges());
+    if (FPreview && FPreview->isVisible()) {
+      FPreview->ShowTile(h, directory);
+      FPreview->SetEdges(Edges());
     }
   } catch (const std::exception&) {
     // A tile that cannot be read leaves the window as it looks without one.
@@ -320,9 +320,9 @@ void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
 EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
 
 void TForm1::LoadFailed() {
-  loadedTileDir_.clear();
+  FLoadedTileDir.clear();
   TilePreview1->setEnabled(false);
-  if (preview_) preview_->ClearTile();
+  if (FPreview) FPreview->ClearTile();
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
@@ -336,7 +336,7 @@ void TForm1::LoadFailed() {
 void TForm1::seLon1Change() {
   const EdgeValues e = Edges();
   // First, so that an error below leaves no stale rectangle.
-  if (preview_) preview_->SetEdges(e);
+  if (FPreview) FPreview->SetEdges(e);
   const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
   SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
   Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
@@ -400,7 +400,7 @@ void TForm1::ToASCIIClick() {
 // Both conversions keep the other commands, the output choice and the tile
 // choice away while they run: that keeps the module state in one hand.
 void TForm1::SetConversionCommandsEnabled(bool enabled) {
-  if (preview_) preview_->SetEditingEnabled(enabled);
+  if (FPreview) FPreview->SetEditingEnabled(enabled);
   Process1->menuAction()->setEnabled(enabled);
   Saveas1->setEnabled(enabled);
   DOTree->setEnabled(enabled);
@@ -442,7 +442,7 @@ bool TForm1::ExportAscii(int RowStep, int ColStep) {
 }
 
 void TForm1::LockForGridExport() {
-  gridExportRunning_ = true;
+  bGridExportRunning = true;
   SetConversionCommandsEnabled(false);  // the panel goes only once a file is chosen
 }
 
@@ -463,18 +463,18 @@ void TForm1::ToGSGrid1Click() {
   Panel2->hide();
   SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
   TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
-  gridExport_ = std::make_unique<GridExportJob>(std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
+  FGridExport = std::make_unique<GridExportJob>(std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
                                                 [this](const GridExportOutcome& outcome) { GridExportEnded(&outcome); });
-  gridExport_->Start();
+  FGridExport->Start();
 }
 
 void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
-  if (gridExport_) {
-    gridExport_->ApplyProgress();
-    gridExport_.reset();  // the worker has delivered its outcome and ends
+  if (FGridExport) {
+    FGridExport->ApplyProgress();
+    FGridExport.reset();  // the worker has delivered its outcome and ends
   }
   UnlockAfterConversion();
-  gridExportRunning_ = false;
+  bGridExportRunning = false;
   if (!outcome) return;
   for (const std::string& error : outcome->Errors) CurrentDialogs().ErrorBox(error);
   if (outcome->Result == GridExportResult::Written)
@@ -482,34 +482,34 @@ void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
 }
 
 void TForm1::TilePreview1Click() {
-  if (!preview_) {
-    preview_ = new TilePreviewWindow(this);
+  if (!FPreview) {
+    FPreview = new TilePreviewWindow(this);
     // Edges chosen by a drag are written as if typed: each edit bounds its
     // value and runs the change handler; an error ends the writes there.
-    preview_->OnEdgesChosen = [this](const ChosenEdges& e) {
+    FPreview->OnEdgesChosen = [this](const ChosenEdges& e) {
       if (e.North) seLat1->SetValue(*e.North);
       if (e.South) seLat2->SetValue(*e.South);
       if (e.West) seLon1->SetValue(*e.West);
       if (e.East) seLon2->SetValue(*e.East);
     };
-    preview_->move(frameGeometry().topRight() + QPoint(8, 0));
+    FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
   }
-  if (!preview_->isVisible()) {
+  if (!FPreview->isVisible()) {
     // The conversions disable the "Convert" menu while they run.
-    preview_->SetEditingEnabled(Process1->menuAction()->isEnabled());
-    if (!loadedTileDir_.empty()) preview_->ShowTile(TileHeader, loadedTileDir_);
-    preview_->SetEdges(Edges());
-    preview_->show();
+    FPreview->SetEditingEnabled(Process1->menuAction()->isEnabled());
+    if (!FLoadedTileDir.empty()) FPreview->ShowTile(TileHeader, FLoadedTileDir);
+    FPreview->SetEdges(Edges());
+    FPreview->show();
   }
-  preview_->raise();
-  preview_->activateWindow();
+  FPreview->raise();
+  FPreview->activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (preview_) preview_->close();
+  if (FPreview) FPreview->close();
   // A running grid conversion stops at its next row and removes its
   // unfinished file before the program ends.
-  gridExport_.reset();
+  FGridExport.reset();
   QMainWindow::closeEvent(event);
 }
 

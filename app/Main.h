@@ -116,9 +116,9 @@ class TForm1 : public QMainWindow {
   // The four edge values as the spin edits hold them now.
   EdgeValues Edges() const;
   // True from the start of a grid conversion until the controls are back.
-  bool GridExportRunning() const { return gridExportRunning_; }
+  bool GridExportRunning() const { return bGridExportRunning; }
   // The tile preview once "Tile preview" has opened it; null before.
-  TilePreviewWindow* Preview() const { return preview_; }
+  TilePreviewWindow* Preview() const { return FPreview; }
 
   ProgressBar& Progress();
 
@@ -138,13 +138,13 @@ class TForm1 : public QMainWindow {
   void ScaleIncrements(int factor);
   static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
 
-  QLabel* statusPanels_[2];
-  std::unique_ptr<WidgetProgressBar> progress_;
-  std::unique_ptr<GridExportJob> gridExport_;
-  bool gridExportRunning_ = false;
+  QLabel* FStatusPanels[2];
+  std::unique_ptr<WidgetProgressBar> FProgress;
+  std::unique_ptr<GridExportJob> FGridExport;
+  bool bGridExportRunning = false;
   // The preview and the tile it follows (empty while none is loaded).
-  TilePreviewWindow* preview_ = nullptr;
-  std::string loadedTileDir_;
+  TilePreviewWindow* FPreview = nullptr;
+  std::string FLoadedTileDir;
 };
 
 }  // namespace orolith
