@@ -1,6 +1,6 @@
 // The grid conversion of a full-size tile, as the window's worker runs it:
-// the whole tile into a Surfer 6 binary grid in stream mode, the blank grid
-// written first, then every sample. The tile and the grid live in
+// the whole tile into a Surfer 6 binary grid, each node written once into a
+// new file beside the output that is then renamed onto it. The tile and the grid live in
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use. The peak
 // resident memory of the process is reported beside the time.
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
   std::atomic<bool> stop{false};
 
   for (auto _ : state) {
-    // A new file each run, as gdal_translate writes in bench/compare-grid.
+    // A new file each run, as gdal_translate and dd write in bench/compare-grid.
     state.PauseTiming();
     std::filesystem::remove(output);
     state.ResumeTiming();
