@@ -4,6 +4,7 @@
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use. The peak
 // resident memory of the process is reported beside the time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -30,6 +31,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
     // A new file each run, as gdal_translate and dd write in bench/compare-grid.
     state.PauseTiming();
     std::filesystem::remove(output);
+    ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
     state.ResumeTiming();
     GridFile grid;
     grid.GridName = output;

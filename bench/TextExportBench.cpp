@@ -3,6 +3,7 @@
 // at half the row density would run it. The tile and the output live in
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ void BM_TextExportFullTile(benchmark::State& state) {
     // the conversion.
     state.PauseTiming();
     std::filesystem::remove(output);
+    ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
     state.ResumeTiming();
     lines += ConvertTileToText(request, &progress, [](const std::string&) {});
   }
