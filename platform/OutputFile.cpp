@@ -65,6 +65,11 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
     return;
   }
   target_ = *followed;
+  // A file the user may not write is not replaced either.
+  if (existing.Ok()) {
+    const sys::Status writable = sys::Access(target_, W_OK);
+    if (!writable.Ok()) Fail("Can not create", writable.error);
+  }
   // Until it has the target's permissions, the new file is the user's alone.
   const mode_t mode = existing.Ok() ? 0600 : 0666;
   for (int attempt = 0;; ++attempt) {

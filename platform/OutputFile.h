@@ -12,9 +12,10 @@
 // - a directory where no new file may be created, holding a target the user
 //   may write: the target is emptied and written in place.
 // A symbolic link is followed: the file it leads to is replaced and the link
-// stays. A new file gets the permissions open(2) gives it (0666 less the
-// umask); an existing target's permissions are kept, and so are its owner
-// and group where the system lets them be given.
+// stays. A target the user may not write is refused, as opening it would be.
+// A new file gets the permissions open(2) gives it (0666 less the umask); an
+// existing target's permissions are kept, and so are its owner and group
+// where the system lets them be given.
 //
 // Every failure raises FileError naming the target (never the partial file)
 // with the system's reason.

@@ -130,6 +130,7 @@ Result<std::string> ReadLink(const std::string& path) {
   }
 }
 
+Status Access(const std::string& path, int mode) { return StatusOf(Current().Access(path.c_str(), mode)); }
 Status Fsync(int fd) { return StatusOf(Current().Fsync(fd)); }
 Status Fchmod(int fd, mode_t mode) { return StatusOf(Current().Fchmod(fd, mode)); }
 Status Fchown(int fd, uid_t owner, gid_t group) { return StatusOf(Current().Fchown(fd, owner, group)); }
@@ -174,6 +175,7 @@ int Calls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int Calls::Stat(const char* path, struct stat* st) { return ::stat(path, st); }
 int Calls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t Calls::Readlink(const char* path, char* text, std::size_t size) { return ::readlink(path, text, size); }
+int Calls::Access(const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); }
 int Calls::Fsync(int fd) { return ::fsync(fd); }
 int Calls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int Calls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }

@@ -49,6 +49,9 @@ Result<struct stat> Stat(const std::string& path);
 Result<struct stat> Lstat(const std::string& path);
 // The text of the symbolic link path.
 Result<std::string> ReadLink(const std::string& path);
+// Whether this process may use path as mode asks (access(2) with the
+// effective user and group, as opening it would be judged).
+Status Access(const std::string& path, int mode);
 Status Fsync(int fd);
 Status Fchmod(int fd, mode_t mode);
 Status Fchown(int fd, uid_t owner, gid_t group);
@@ -82,6 +85,7 @@ class Calls {
   virtual int Stat(const char* path, struct stat* st);
   virtual int Lstat(const char* path, struct stat* st);
   virtual ssize_t Readlink(const char* path, char* text, std::size_t size);
+  virtual int Access(const char* path, int mode);
   virtual int Fsync(int fd);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,12 +99,19 @@ TEST(OutputFile, NewFilesGetTheUmasksModeAndEarlierFilesKeepTheirs) {
   }
   ::umask(mask);
 
-  // Permissions that cannot be carried over are never widened: the earlier
-  // file stays.
+  // Permissions that cannot be carried over are never widened, and a file
+  // the user may not write is not replaced: the earlier file stays.
   const std::string path = tmp / "kept.txt";
   ScriptedCalls calls;
   calls.Fail(Call::Fchmod, 1, EPERM);
   EXPECT_THROW(WriteWhole(path, "widened"), FileError);
+  calls.FailOn("kept.txt", Call::Access, 1, EACCES);
+  try {
+    WriteWhole(path, "not mine");
+    ADD_FAILURE() << "not refused";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Can not create " + path + ": Permission denied");
+  }
   EXPECT_EQ(ReadFile(path), "later");
   EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kept.txt", "new.txt", "private.txt"}));
 }
@@ -183,33 +191,48 @@ TEST(OutputFile, NoRoomBesideTheTargetWritesInPlace) {
   EXPECT_EQ(ReadFile(path), "in place");
 }
 
-TEST(OutputFile, UnwritableDirectoryForReal) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user for the check";
-  TempDir tmp;
-  const std::string dir = tmp / "locked";
-  std::filesystem::create_directory(dir);
-  const std::string path = dir + "/out.txt";
-  WriteFile(path, "earlier and longer");
-  ASSERT_EQ(::chmod(tmp.Path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+// Runs write in a child process as the unprivileged user "nobody": 0 when
+// it went through, 3 when it raised, 2 when the child could not become nobody.
+int AsNobody(const std::function<void()>& write) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
     try {
-      WriteWhole(path, "in place");
+      write();
     } catch (...) {
       ::_exit(3);
     }
     ::_exit(0);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become another user here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// What only a user without privileges meets: a directory where no file may
+// be made (written in place) and a file that may not be written (refused).
+TEST(OutputFile, UnprivilegedUserForReal) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user for the check";
+  TempDir tmp;
+  ASSERT_EQ(::chmod(tmp.Path().c_str(), 0777), 0);
+  const std::string dir = tmp / "locked";
+  std::filesystem::create_directory(dir);
+  const std::string path = dir + "/out.txt";
+  WriteFile(path, "earlier and longer");
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  const int status = AsNobody([&] { WriteWhole(path, "in place"); });
+  if (status == 2) GTEST_SKIP() << "cannot become another user here";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(path), "in place");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"out.txt"});
+
+  const std::string readOnly = tmp / "read-only.txt";
+  WriteFile(readOnly, "kept");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  EXPECT_EQ(AsNobody([&] { WriteWhole(readOnly, "replaced"); }), 3);
+  EXPECT_EQ(ReadFile(readOnly), "kept");
+  EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"locked", "read-only.txt"}));
 }
 
 // Every failure on the way leaves the earlier file as it was, no partial

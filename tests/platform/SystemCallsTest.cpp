@@ -93,6 +93,7 @@ TEST(SystemCalls, FailuresReportTheirErrno) {
       {"stat", Call::Stat, ENOENT, ENOENT, [](int, const std::string& p) { return sys::Stat(p); }},
       {"lstat", Call::Lstat, ELOOP, ELOOP, [](int, const std::string& p) { return sys::Lstat(p); }},
       {"readlink", Call::Readlink, EINVAL, EINVAL, [](int, const std::string& p) { return sys::ReadLink(p); }},
+      {"access", Call::Access, EROFS, EROFS, [](int, const std::string& p) { return sys::Access(p, W_OK); }},
       {"fchown", Call::Fchown, EPERM, EPERM, [](int fd, const std::string&) { return sys::Fchown(fd, 0, 0); }},
       {"fsync", Call::Fsync, EIO, EIO, [](int fd, const std::string&) { return sys::Fsync(fd); }},
       {"fchmod", Call::Fchmod, EPERM, EPERM, [](int fd, const std::string&) { return sys::Fchmod(fd, 0600); }},

@@ -158,6 +158,11 @@ ssize_t ScriptedCalls::Readlink(const char* path, char* text, std::size_t size) 
   return turn.error ? Failed(turn.error) : sys::Calls::Readlink(path, text, size);
 }
 
+int ScriptedCalls::Access(const char* path, int mode) {
+  const Turn turn = Next(Call::Access, 0, {path});
+  return turn.error ? Failed(turn.error) : sys::Calls::Access(path, mode);
+}
+
 int ScriptedCalls::Fsync(int fd) {
   const Turn turn = NextOn(Call::Fsync, fd);
   return turn.error ? Failed(turn.error) : sys::Calls::Fsync(fd);

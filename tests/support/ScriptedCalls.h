@@ -23,7 +23,7 @@
 namespace orolith::test {
 
 enum class Call {
-  Open, Close, Read, Write, Pread, Pwrite, Fstat, Stat, Lstat, Readlink, Fsync, Fchmod, Fchown, Rename,
+  Open, Close, Read, Write, Pread, Pwrite, Fstat, Stat, Lstat, Readlink, Access, Fsync, Fchmod, Fchown, Rename,
   Unlink, Flock, Mmap, Munmap, Msync, Fadvise,
   Count_  // the number of kinds
 };
@@ -59,6 +59,7 @@ class ScriptedCalls : public sys::Calls {
   int Stat(const char* path, struct stat* st) override;
   int Lstat(const char* path, struct stat* st) override;
   ssize_t Readlink(const char* path, char* text, std::size_t size) override;
+  int Access(const char* path, int mode) override;
   int Fsync(int fd) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
