@@ -3,6 +3,9 @@
 // file as soon as it returns.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -30,6 +33,8 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
 
   std::mt19937 rng(12345);
   GridFileStream stream(path);
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
   for (int op = 0; op < 4000; ++op) {
     // Positions cluster around block borders and the end of the file.
     const std::int64_t anchors[] = {0, 56, static_cast<std::int64_t>(block) - 3,
@@ -64,7 +69,10 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
           if (model.size() < at + size) model.resize(at + size, '\0');  // a gap reads as zeros
           model.replace(at, size, data);
         }
-        ASSERT_EQ(ReadFile(path), model) << "op " << op;
+        // Another reader of the file sees the run at once.
+        std::string seen(size, '\0');
+        ASSERT_EQ(::pread(reader, seen.data(), size, at), static_cast<ssize_t>(size));
+        ASSERT_EQ(seen, data) << "op " << op;
         break;
       }
       default:
@@ -72,6 +80,7 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
     }
   }
   EXPECT_TRUE(stream.Close());
+  ::close(reader);
   EXPECT_EQ(ReadFile(path), model);
 }
 
