@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -96,9 +97,10 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
       progress->SetPosition(0);
       progress->SetVisible(true);
     }
-    // The height range is kept in 16 bits while the rows go by; a window
-    // without any value keeps the starting values 1e38 and -1e38.
-    std::int32_t low = INT16_MAX + 1, high = INT16_MIN - 1;
+    // The height range is kept in 16 bits while the rows go by, with a flag
+    // for whether any value was seen; a window without any value keeps the
+    // starting values 1e38 and -1e38.
+    std::int16_t low = INT16_MAX, high = INT16_MIN, seen = 0;
     const std::int16_t noData = h.BrackCode;
     // Every node is written once, in the file's order: grid rows run south
     // to north, so grid row f is tile row FirstRow + NumRow - f. A no-data
@@ -117,23 +119,29 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
         // (both checked above), so the row's samples are read in place.
         const std::uint8_t* in = samples.Data() + 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
         float* row = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
-        // Written with masks instead of branches so that it vectorises.
+        // Written with masks instead of branches, in 16 bits where it can
+        // be, so that it vectorises.
         for (std::int32_t j = 0; j < numCol; ++j) {
-          const std::int32_t s = static_cast<std::int16_t>((in[2 * j] << 8) | in[2 * j + 1]);
-          const std::uint32_t keep = 0u - static_cast<std::uint32_t>(s != noData);  // all ones for a value
+          std::uint16_t raw;
+          std::memcpy(&raw, in + 2 * j, 2);
+          // Big-endian in the file, so the bytes swap on any host.
+          const auto s = static_cast<std::int16_t>(std::endian::native == std::endian::little
+                                                       ? static_cast<std::uint16_t>(raw << 8 | raw >> 8)
+                                                       : raw);
+          const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
+          const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
           const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
-          row[j] = std::bit_cast<float>((bits & keep) | (kBlankBits & ~keep));
-          low = std::min(low, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
-                                                        (static_cast<std::uint32_t>(INT16_MAX + 1) & ~keep)));
-          high = std::max(high, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
-                                                          (static_cast<std::uint32_t>(INT16_MIN - 1) & ~keep)));
+          row[j] = std::bit_cast<float>((bits & keep32) | (kBlankBits & ~keep32));
+          low = std::min(low, static_cast<std::int16_t>((s & keep) | (INT16_MAX & ~keep)));
+          high = std::max(high, static_cast<std::int16_t>((s & keep) | (INT16_MIN & ~keep)));
+          seen = static_cast<std::int16_t>(seen | keep);
         }
         if (progress) progress->SetPosition(f);
       }
       out->WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
     }
-    const double min = low > INT16_MAX ? 1e38 : low;
-    const double max = high < INT16_MIN ? -1e38 : high;
+    const double min = seen ? low : 1e38;
+    const double max = seen ? high : -1e38;
     if (progress) progress->SetVisible(false);
     out->Close(min, max);
   } catch (const std::exception& e) {
