@@ -7,10 +7,12 @@
 #include <unistd.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/GridExport.h"
 #include "support/TileGenerator.h"
@@ -54,7 +56,14 @@ void BM_GridExportFullTile(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::filesystem::remove(output);
 }
-BENCHMARK(BM_GridExportFullTile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// The best of five runs, as the commands it is set beside are timed.
+BENCHMARK(BM_GridExportFullTile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/TextConversion.h"
 #include "platform/NumberFormat.h"
@@ -41,11 +43,17 @@ void BM_TextExportFullTile(benchmark::State& state) {
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(output));
   state.SetBytesProcessed(bytes * state.iterations());
   state.counters["text_MB"] = static_cast<double>(bytes) / 1e6;
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
   std::filesystem::remove(output);  // half a gigabyte
 }
-BENCHMARK(BM_TextExportFullTile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// The best of five runs, as the commands it is set beside are timed.
+BENCHMARK(BM_TextExportFullTile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
