@@ -7,14 +7,13 @@
 #include <unistd.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/GridExport.h"
+#include "BestOfFive.h"
 #include "support/TileGenerator.h"
 
 namespace {
@@ -56,14 +55,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::filesystem::remove(output);
 }
-// The best of five runs, as the commands it is set beside are timed.
-BENCHMARK(BM_GridExportFullTile)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GridExportFullTile)->Apply(orolith::bench::BestOfFive);
 
 }  // namespace
 

@@ -5,14 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/TextConversion.h"
 #include "platform/NumberFormat.h"
+#include "BestOfFive.h"
 #include "support/TileGenerator.h"
 
 namespace {
@@ -46,14 +45,7 @@ void BM_TextExportFullTile(benchmark::State& state) {
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
   std::filesystem::remove(output);  // half a gigabyte
 }
-// The best of five runs, as the commands it is set beside are timed.
-BENCHMARK(BM_TextExportFullTile)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TextExportFullTile)->Apply(orolith::bench::BestOfFive);
 
 }  // namespace
 
