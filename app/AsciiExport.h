@@ -45,11 +45,13 @@ struct AsciiExportResult {
 //  3. progress (may be null) gets maximum = that range, computed with LastRow
 //     clamped to NumRow (and not below 0), position 0, and is made visible;
 //     after each scanned row r its position is (r - FirstRow) div RowStep;
-//  4. the output is created or emptied and the lines written.
+//  4. the lines are written into a new file that replaces outputPath only
+//     when complete (OutputFile).
 // Output failures raise FileError naming the file with the system's reason
 // ("Can not create <path>: ...", "Can not write <path>: ..."). On every way
-// out the lines produced so far are written out, the file is closed and the
-// progress bar hidden. The samples stay open: closing them is the caller's.
+// out the progress bar is hidden; on every way but success an earlier file
+// at outputPath stays exactly as it was (no file, where there was none). The
+// samples stay open: closing them is the caller's.
 AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWindow& window,
                                   std::int32_t RowStep, std::int32_t ColStep,
                                   const TileSampleStore& samples, const std::string& outputPath,

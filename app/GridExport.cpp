@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "grid/GridFileWriter.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 
@@ -59,41 +61,33 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
 
   GridExportOutcome outcome;
   auto report = [&outcome](const std::string& text) { outcome.Errors.push_back(text); };
-  auto fail = [&outcome](GridExportResult result) {
+  // Every way out: the samples released, the bar hidden. The grid file, if
+  // not complete, is dropped by its writer, leaving an earlier file as it was.
+  auto end = [&](GridExportResult result) {
+    if (samples.IsOpen())
+      for (const std::string& failure : samples.CloseTileSamples()) report(failure);
+    if (progress) progress->SetVisible(false);
     outcome.Result = result;
     return outcome;
   };
-  auto closeSamples = [&] {
-    for (const std::string& failure : samples.CloseTileSamples()) report(failure);
-  };
-  auto closeAll = [&] {
-    if (grid.Opened()) {
-      try {
-        grid.CloseGSGrid();
-      } catch (const std::exception& e) {
-        report(e.what());
-      }
-    }
-    if (samples.IsOpen()) closeSamples();
-    if (progress) progress->SetVisible(false);
-  };
 
   try {
-    // A sample file that is plainly too short is refused before the grid is
-    // created, so a refused conversion leaves an earlier file of that name.
+    // A sample file that is plainly too short is refused before the grid
+    // file is begun.
     RequireWholeTileFile(tileFilePath, h.NumRow, h.NumCol);
-    if (!grid.GSGridInit()) {
-      report("Error Grid Initialization");
-      return fail(GridExportResult::Failed);
-    }
-    if (!grid.OpenGSGrid()) {
-      report("Error Grid Opening");
-      return fail(GridExportResult::Failed);
+    rcGridCape header = plan.Cape;
+    header.MinZ = 0.0;  // until the heights are known
+    header.MaxZ = 0.0;
+    std::optional<GridFileWriter> out;
+    try {
+      out.emplace(grid.GridName, header);
+    } catch (const FileError& e) {
+      report(std::string("Error Grid Initialization\n") + e.what());
+      return end(GridExportResult::Failed);
     }
     if (!samples.OpenTileSamples(tileFilePath)) {
       report("Can not open file");
-      closeAll();
-      return fail(GridExportResult::Failed);
+      return end(GridExportResult::Failed);
     }
     RequireWholeTile(samples, h.NumRow, h.NumCol);
 
@@ -103,60 +97,58 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
       progress->SetPosition(0);
       progress->SetVisible(true);
     }
-    // The height range is kept in 16 bits while the rows go by; a window
-    // without any value keeps the starting values 1e38 and -1e38.
-    std::int32_t low = INT16_MAX + 1, high = INT16_MIN - 1;
+    // The height range is kept in 16 bits while the rows go by, with a flag
+    // for whether any value was seen; a window without any value keeps the
+    // starting values 1e38 and -1e38.
+    std::int16_t low = INT16_MAX, high = INT16_MIN, seen = 0;
     const std::int16_t noData = h.BrackCode;
-    // A no-data sample leaves its node as GSGridInit wrote it: blank. The
-    // rows go out in chunks of about a megabyte, in the file's order (grid
-    // rows run south to north), the bytes node by node as SetNode's.
+    // Every node is written once, in the file's order: grid rows run south
+    // to north, so grid row f is tile row FirstRow + NumRow - f. A no-data
+    // sample makes a blank node. The rows go out in chunks of about a
+    // megabyte.
     constexpr float kBlank = GridBlankStored;
     constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(kBlank);
     const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
     std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
-    for (std::int32_t i = 0; i < numRow;) {
-      const std::int32_t rows = std::min(chunkRows, numRow - i);
-      for (std::int32_t t = 0; t < rows; ++t, ++i) {
-        if (stop.load(std::memory_order_relaxed)) {
-          closeAll();
-          std::remove(grid.GridName.c_str());
-          return fail(GridExportResult::Stopped);
-        }
-        const std::int32_t r = w.FirstRow + i;
+    for (std::int32_t f = 1; f <= numRow;) {
+      const std::int32_t rows = std::min(chunkRows, numRow - f + 1);
+      for (std::int32_t t = 0; t < rows; ++t, ++f) {
+        if (stop.load(std::memory_order_relaxed)) return end(GridExportResult::Stopped);
+        const std::int32_t r = w.FirstRow + numRow - f;
         // The window lies inside the tile and the file holds the whole tile
         // (both checked above), so the row's samples are read in place.
         const std::uint8_t* in = samples.Data() + 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
-        float* out = chunk.data() + static_cast<std::size_t>(rows - 1 - t) * static_cast<std::size_t>(numCol);
-        // Written with masks instead of branches so that it vectorises.
+        float* row = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
+        // Written with masks instead of branches, in 16 bits where it can
+        // be, so that it vectorises.
         for (std::int32_t j = 0; j < numCol; ++j) {
-          const std::int32_t s = static_cast<std::int16_t>((in[2 * j] << 8) | in[2 * j + 1]);
-          const std::uint32_t keep = 0u - static_cast<std::uint32_t>(s != noData);  // all ones for a value
+          std::uint16_t raw;
+          std::memcpy(&raw, in + 2 * j, 2);
+          // Big-endian in the file, so the bytes swap on any host.
+          const auto s = static_cast<std::int16_t>(std::endian::native == std::endian::little
+                                                       ? static_cast<std::uint16_t>(raw << 8 | raw >> 8)
+                                                       : raw);
+          const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
+          const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
           const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
-          out[j] = std::bit_cast<float>((bits & keep) | (kBlankBits & ~keep));
-          low = std::min(low, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
-                                                        (static_cast<std::uint32_t>(INT16_MAX + 1) & ~keep)));
-          high = std::max(high, static_cast<std::int32_t>((static_cast<std::uint32_t>(s) & keep) |
-                                                          (static_cast<std::uint32_t>(INT16_MIN - 1) & ~keep)));
+          row[j] = std::bit_cast<float>((bits & keep32) | (kBlankBits & ~keep32));
+          low = std::min(low, static_cast<std::int16_t>((s & keep) | (INT16_MAX & ~keep)));
+          high = std::max(high, static_cast<std::int16_t>((s & keep) | (INT16_MIN & ~keep)));
+          seen = static_cast<std::int16_t>(seen | keep);
         }
-        if (progress) progress->SetPosition(i + 1);
+        if (progress) progress->SetPosition(f);
       }
-      // Tile rows i - rows .. i - 1 are grid rows numRow - i + 1 .. numRow - i + rows.
-      grid.SetNodeRows(numRow - i + 1, rows, chunk.data());
+      out->WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
     }
-    const double min = low > INT16_MAX ? 1e38 : low;
-    const double max = high < INT16_MIN ? -1e38 : high;
+    const double min = seen ? low : 1e38;
+    const double max = seen ? high : -1e38;
     if (progress) progress->SetVisible(false);
-    grid.SetMiniMaxZCape(min, max);
-    if (!grid.UpDateGSGrid()) report("Error Update Grid");
-    grid.CloseGSGrid();
-    closeSamples();
+    out->Close(min, max);
   } catch (const std::exception& e) {
     report(e.what());
-    closeAll();
-    return fail(GridExportResult::Failed);
+    return end(GridExportResult::Failed);
   }
-  outcome.Result = GridExportResult::Written;
-  return outcome;
+  return end(GridExportResult::Written);
 }
 
 }  // namespace orolith

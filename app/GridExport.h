@@ -44,24 +44,26 @@ struct GridExportOutcome {
   std::vector<std::string> Errors;
 };
 
-// Writes plan into grid.GridName: creates the file with every node blank,
-// opens it, loads the samples of tileFilePath into samples, writes every
-// sample that is not the no-data code into its node (tile row FirstRow + i is
-// grid row NumRow - i), stores the height range and closes grid and samples.
-// grid.ProgressBar(), when set, shows the creation and then the rows done.
+// Writes plan into grid.GridName as a new file that replaces an earlier one
+// only when complete: the header, then every node once in the file's order
+// (tile row FirstRow + i is grid row NumRow - i), a no-data sample making a
+// blank node, and at the end the height range. The samples of tileFilePath
+// are loaded into samples for the run and closed on every way out.
+// grid.ProgressBar(), when set, shows the rows done; grid.Cape becomes the
+// plan's. The grid itself is never opened.
 //
 // A sample file that is there but shorter than the header says is refused
-// first, before the grid file is created or touched.
-// Failures end the run with their message in Errors: "Error Grid
-// Initialization", "Error Grid Opening", "Can not open file" (the grid keeps
-// its blank nodes), a sample file shorter than its header says, and the
-// message of any error raised on the way. "Error Update Grid" and failures
-// to release the samples are reported and the run goes on. Whatever was
-// opened is closed on every way out. Nothing is shown and nothing beeps: the
-// front end does that with the outcome.
+// first. Failures end the run with their message in Errors, and an earlier
+// file of the grid's name stays exactly as it was (no file, where there was
+// none): "Error Grid Initialization" and, on its next line, why, when the file
+// cannot be begun; "Can not open file" when the samples cannot be loaded; a
+// sample file shorter than its header says; the message of any error raised
+// on the way (a failed write names the grid file and the system's reason).
+// Failures to release the samples are reported and the run goes on. Nothing
+// is shown and nothing beeps: the front end does that with the outcome.
 //
-// stop is looked at before each tile row: when set, the run closes the grid
-// and the samples, removes the unfinished grid file and ends Stopped.
+// stop is looked at before each row: when set, the run drops the unfinished
+// file, releases the samples and ends Stopped.
 GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& tileFilePath,
                                 TileSampleStore& samples, const std::atomic<bool>& stop);
 

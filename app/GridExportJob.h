@@ -33,7 +33,8 @@ class GridExportJob {
 
   void Start();
   // Asks the worker to stop before its next row and waits for it: the
-  // unfinished grid is removed and no outcome is delivered.
+  // unfinished grid is dropped (an earlier file of its name stays as it was)
+  // and no outcome is delivered.
   void Stop();
   // Brings the shown bar to the worker's last state; user-interface thread.
   void ApplyProgress() { relay_.ApplyNow(); }

@@ -1,9 +1,10 @@
 // The grid conversion of a full-size tile, as the window's worker runs it:
-// the whole tile into a Surfer 6 binary grid in stream mode, the blank grid
-// written first, then every sample. The tile and the grid live in
+// the whole tile into a Surfer 6 binary grid, each node written once into a
+// new file beside the output that is then renamed onto it. The tile and the grid live in
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use. The peak
 // resident memory of the process is reported beside the time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/GridExport.h"
+#include "BestOfFive.h"
 #include "support/TileGenerator.h"
 
 namespace {
@@ -27,9 +29,10 @@ void BM_GridExportFullTile(benchmark::State& state) {
   std::atomic<bool> stop{false};
 
   for (auto _ : state) {
-    // A new file each run, as gdal_translate writes in bench/compare-grid.
+    // A new file each run, as gdal_translate and dd write in bench/compare-grid.
     state.PauseTiming();
     std::filesystem::remove(output);
+    ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
     state.ResumeTiming();
     GridFile grid;
     grid.GridName = output;
@@ -52,7 +55,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::filesystem::remove(output);
 }
-BENCHMARK(BM_GridExportFullTile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GridExportFullTile)->Apply(orolith::bench::BestOfFive);
 
 }  // namespace
 

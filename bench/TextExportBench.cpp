@@ -3,6 +3,7 @@
 // at half the row density would run it. The tile and the output live in
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "app/TextConversion.h"
 #include "platform/NumberFormat.h"
+#include "BestOfFive.h"
 #include "support/TileGenerator.h"
 
 namespace {
@@ -27,21 +29,23 @@ void BM_TextExportFullTile(benchmark::State& state) {
 
   std::int64_t lines = 0;
   for (auto _ : state) {
-    // Each run writes a new file, as gdal_translate does in bench/compare-text:
-    // emptying the previous 500 MB output would time the file system's
-    // truncation (and its discards) rather than the conversion.
+    // Each run writes a new file (beside the output, renamed onto it), as
+    // gdal_translate and dd do in bench/compare-text: replacing the previous
+    // 500 MB output would time the file system's freeing of it rather than
+    // the conversion.
     state.PauseTiming();
     std::filesystem::remove(output);
+    ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
     state.ResumeTiming();
     lines += ConvertTileToText(request, &progress, [](const std::string&) {});
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(output)) *
-                          state.iterations());
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(output));
+  state.SetBytesProcessed(bytes * state.iterations());
+  state.counters["text_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
   std::filesystem::remove(output);  // half a gigabyte
 }
-BENCHMARK(BM_TextExportFullTile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TextExportFullTile)->Apply(orolith::bench::BestOfFive);
 
 }  // namespace
 

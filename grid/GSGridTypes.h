@@ -4,9 +4,11 @@
 // by byte and never by viewing host memory as a record.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace orolith {
 
@@ -129,6 +131,18 @@ inline void DecodeCapeBlock(const unsigned char* block, rcGridCape& cape) {
   cape.MaxY = GetF64(block + 28);
   cape.MinZ = GetF64(block + 36);
   cape.MaxZ = GetF64(block + 44);
+}
+
+// The file's bytes of count nodes: data itself where the host's floats
+// already are those bytes, else their encoding, made in scratch.
+inline const void* EncodeNodes(const float* data, std::size_t count, std::vector<unsigned char>& scratch) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(float) == NodeSize) {
+    return data;
+  } else {
+    scratch.resize(count * NodeSize);
+    for (std::size_t i = 0; i < count; ++i) PutF32(scratch.data() + i * NodeSize, data[i]);
+    return scratch.data();
+  }
 }
 
 }  // namespace gridfile

@@ -10,8 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "grid/GridFileWriter.h"
 #include "platform/Checked.h"
-#include "platform/OutputFile.h"
 #include "platform/SystemCalls.h"
 
 namespace orolith {
@@ -105,11 +105,10 @@ void GridFile::CloseGSGrid() {
     FOpened = false;
     return;
   }
-  // The stream is gone and the grid closed whatever its last write-out
-  // says; a failed write-out is then raised, since nodes were lost.
+  // Every write is in the file already: only the close itself can fail.
   std::unique_ptr<GridFileStream> stream = std::move(fsGSGrid);
   FOpened = false;
-  if (stream) stream->Close();
+  if (stream && !stream->Close()) arCloseFailures.emplace_back("No Closing");
 }
 
 std::vector<std::string> GridFile::TakeCloseFailures() { return std::exchange(arCloseFailures, {}); }
@@ -165,39 +164,32 @@ bool GridFile::InitFile(float nodeValue) {
     bar->SetMin(0);
     bar->SetVisible(true);
   }
-  unsigned char header[gridfile::HeaderSize] = {};
-  std::memcpy(header, gridfile::Id, gridfile::IdSize);
   rcGridCape written = Cape;
   written.MinZ = 0.0;  // the height range is set once the nodes are known
   written.MaxZ = 0.0;
-  gridfile::EncodeCapeBlock(written, header + gridfile::CapeOffset);
 
   // Nodes go out in large blocks, the bar moving at most about a thousand
   // times and ending on the node count.
   constexpr std::int32_t maxChunk = 64 * 1024;
   const std::int32_t step = std::max<std::int32_t>(1, total / 1000 + (total % 1000 != 0));
-  std::vector<unsigned char> chunk(
-      static_cast<std::size_t>(std::min(maxChunk, std::max(step, 1))) * gridfile::NodeSize);
-  for (std::size_t i = 0; i < chunk.size(); i += gridfile::NodeSize)
-    gridfile::PutF32(chunk.data() + i, nodeValue);
-  const std::int32_t chunkNodes = static_cast<std::int32_t>(chunk.size() / gridfile::NodeSize);
+  const std::vector<float> chunk(static_cast<std::size_t>(std::min(maxChunk, step)), nodeValue);
+  const std::int32_t chunkNodes = static_cast<std::int32_t>(chunk.size());
   // A file that cannot be made, written or closed is a plain false: the
   // callers say so in their own words.
   try {
-    OutputFile file(GridName);
-    file.Write(header, sizeof header);
+    GridFileWriter file(GridName, written);
     std::int32_t done = 0;
     std::int32_t nextMark = std::min(step, total);
     while (done < total) {
       std::int32_t n = std::min({chunkNodes, total - done, nextMark - done});
-      file.Write(chunk.data(), static_cast<std::size_t>(n) * gridfile::NodeSize);
+      file.WriteNodes(chunk.data(), static_cast<std::size_t>(n));
       done += n;
       if (done == nextMark) {
         if (bar) bar->SetPosition(done);
         nextMark = total - done > step ? done + step : total;
       }
     }
-    file.Close();
+    file.Close(written.MinZ, written.MaxZ);
   } catch (const FileError&) {
     if (bar) bar->SetVisible(false);
     return false;
@@ -208,11 +200,8 @@ bool GridFile::InitFile(float nodeValue) {
 
 bool GridFile::UpDateGSGrid() {
   if (!FOpened) return true;
-  if (bMapped) {
-    std::memcpy(pMappedFile, pLoadFile.get(), static_cast<std::size_t>(FileSize));
-  } else if (fsGSGrid) {
-    fsGSGrid->Flush();
-  }
+  // Stream mode has nothing to copy: every write went to the file.
+  if (bMapped) std::memcpy(pMappedFile, pLoadFile.get(), static_cast<std::size_t>(FileSize));
   return true;
 }
 

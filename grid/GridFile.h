@@ -2,9 +2,9 @@
 // without any window. Hosts that want dialogs use TGSGrid (cmGSGrid.h).
 //
 // Two access modes, chosen by Mapped() while no grid is open:
-// - stream mode: a buffered read/write file stream (GridFileStream); every
-//   node access is a positioned read or write on it; UpDateGSGrid and
-//   CloseGSGrid write out what it holds, so every SetNode is then in the file;
+// - stream mode: a read/write file stream (GridFileStream) that writes
+//   through: every SetNode, every other write, is in the file when it
+//   returns and a write error raises at that call; reads may be cached;
 // - mapped mode: a shared writable mapping of the whole file plus a private
 //   working copy; all accesses go to the copy, UpDateGSGrid copies it back.
 //
@@ -60,12 +60,11 @@ class GridFile {
   // answers true. Mapped mode answers false when the file cannot be mapped
   // (never creating it); stream mode raises the stream's open error.
   virtual bool OpenGSGrid();
-  // Closes the open grid (nothing when closed). Mapped mode: the working
-  // copy is dropped, the view flushed and unmapped; a view that cannot be
-  // unmapped or a mapping that cannot be closed is recorded (see
-  // TakeCloseFailures), never raised. Stream mode: pending writes go out and
-  // the file is closed; a write that fails there is raised after the grid
-  // has been closed.
+  // Closes the open grid (nothing when closed); never raises. Mapped mode:
+  // the working copy is dropped, the view flushed and unmapped; a view that
+  // cannot be unmapped or a mapping that cannot be closed is recorded (see
+  // TakeCloseFailures). Stream mode: the file is closed, with nothing left to
+  // write; a failing close is recorded too ("No Closing").
   virtual void CloseGSGrid();
   // The failures recorded since the last call, oldest first, as the texts a
   // front end shows in error boxes ("No Unmapping File", "No Closing");
@@ -81,11 +80,13 @@ class GridFile {
   bool TestGrid();
   // Reads the header of the open grid into Cape and derives StepX, StepY.
   bool GetGridCape();
-  // Create GridName from Cape with every node blank (or 0.0).
+  // Create GridName from Cape with every node blank (or 0.0), as a new file
+  // that replaces an earlier one only when complete (OutputFile): a failure
+  // answers false and leaves an earlier file of that name as it was.
   bool GSGridInit();
   bool GSGridInitZero();
-  // Mapped mode copies the working copy back into the file; stream mode
-  // writes out what the stream holds (raising its write error on failure).
+  // Mapped mode copies the working copy back into the file; stream mode has
+  // nothing to do.
   bool UpDateGSGrid();
 
   // --- nodes ---
@@ -153,12 +154,14 @@ class GridFile {
 
   // --- XYZ text (GridXyz.cpp) ---
   // Opens the grid, loads its header and writes every node holding a value
-  // as "X,Y,Z" CR LF to path (created or emptied first), column by column,
-  // rows upward, numbers as FormatXyzNumber with DecimalSeparator(); then
-  // closes both files. False, with the text file left empty, when OpenGSGrid
-  // answers false. Creating, writing or closing the text file raises FileError
-  // naming it; on that and every other error both files are closed before it
-  // reaches the caller.
+  // as "X,Y,Z" CR LF to path, column by column, rows upward, numbers as
+  // FormatXyzNumber with DecimalSeparator(); then closes both files. The
+  // text file replaces an earlier one only when complete (OutputFile): it is
+  // opened first, so a path that cannot be written is refused before the
+  // grid is opened. False, an earlier file of that name left as it was, when
+  // OpenGSGrid answers false. Creating, writing or closing the text file
+  // raises FileError naming it; on that and every other error both files are
+  // closed before it reaches the caller, and an earlier file stays as it was.
   bool WriteXyzFile(const std::string& path);
 
  protected:

@@ -52,14 +52,7 @@ void GridFile::SetNodeRows(std::int32_t FirstRow, std::int32_t Count, const floa
   const std::size_t nodes = static_cast<std::size_t>(last - first + 1) * Cape.NumCol;
   const std::size_t size = nodes * gridfile::NodeSize;
   const std::int32_t position = NodePosition(static_cast<std::int32_t>(first), 1);
-  if constexpr (std::endian::native == std::endian::little && sizeof(float) == gridfile::NodeSize) {
-    // The host's floats already are the file's bytes.
-    WriteBytes(position, data, size);
-  } else {
-    arRowBytes.resize(size);
-    for (std::size_t i = 0; i < nodes; ++i) gridfile::PutF32(arRowBytes.data() + i * gridfile::NodeSize, data[i]);
-    WriteBytes(position, arRowBytes.data(), size);
-  }
+  WriteBytes(position, gridfile::EncodeNodes(data, nodes, arRowBytes), size);
 }
 
 bool GridFile::NodeXY(double X, double Y, double& Z) {

@@ -46,10 +46,7 @@ std::string FormatXyzNumber(double v, char separator) {
 
 bool GridFile::WriteXyzFile(const std::string& path) {
   BufferedOutputFile text(path);
-  if (!OpenGSGrid()) {
-    text.Close();
-    return false;
-  }
+  if (!OpenGSGrid()) return false;
   try {
     GetGridCape();
     const char separator = DecimalSeparator();
@@ -69,8 +66,8 @@ bool GridFile::WriteXyzFile(const std::string& path) {
     }
     text.Close();
   } catch (...) {
-    // The grid is closed here, the text file by its destructor, and the
-    // first error is the one the caller sees.
+    // The grid is closed here, the unfinished text file dropped by its
+    // destructor, and the first error is the one the caller sees.
     try {
       CloseGSGrid();
     } catch (...) {

@@ -1,8 +1,10 @@
 #include "ImageControl.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 
 namespace orolith {
 
@@ -65,8 +67,15 @@ void ImageControl::ClearBitmap() {
 
 void ImageControl::SaveToFile(const std::string& path) const {
   if (!hasBitmap_) throw FileError("Can not save " + path + ": the image holds no bitmap");
-  if (!bitmap_.save(QString::fromStdString(path), "PNG"))
-    throw FileError("Can not write the image file " + path);
+  // Made whole in memory first, then written as one new file that replaces
+  // an earlier one only when complete.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!bitmap_.save(&buffer, "PNG")) throw FileError("Can not write the image file " + path);
+  OutputFile file(path);
+  file.Write(png.constData(), static_cast<std::size_t>(png.size()));
+  file.Close();
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {

@@ -75,8 +75,9 @@ class ImageControl : public QWidget {
   // Back to holding nothing.
   void ClearBitmap();
 
-  // Writes the bitmap as a PNG file; a control without a bitmap, or a file
-  // that cannot be written, raises a FileError naming the file.
+  // Writes the bitmap as a PNG file, which replaces an earlier one only when
+  // complete (OutputFile); a control without a bitmap, or a file that cannot
+  // be written, raises a FileError naming the file.
   void SaveToFile(const std::string& path) const;
 
  protected:

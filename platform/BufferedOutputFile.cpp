@@ -10,14 +10,6 @@ BufferedOutputFile::BufferedOutputFile(const std::string& path)
   end_ = next_ + kBufferSize;
 }
 
-BufferedOutputFile::~BufferedOutputFile() {
-  if (!file_.IsOpen()) return;
-  try {
-    WriteOut();
-  } catch (...) {
-  }
-}
-
 void BufferedOutputFile::Append(std::string_view text) {
   if (text.size() > static_cast<std::size_t>(end_ - next_)) {
     WriteOut();

@@ -1,7 +1,8 @@
 // An output file written through one large buffer, for output made of many
 // small pieces. A piece is appended, or made in place: Reserve gives room in
-// the buffer, Commit keeps what was used of it. Every failure raises
-// FileError naming the file, as OutputFile's do.
+// the buffer, Commit keeps what was used of it. The file replaces its target
+// only when Close succeeds, as an OutputFile does; every failure raises
+// FileError naming the file.
 #pragma once
 
 #include <cassert>
@@ -18,12 +19,12 @@ class BufferedOutputFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-  // Creates path, or empties it, as OutputFile does.
+  // Opens the way to path, as OutputFile does.
   explicit BufferedOutputFile(const std::string& path);
-  // Reached on the error ways: what is held goes out, a failure there is
-  // swallowed (the error already on its way is the one to report), and the
-  // file is let go of as OutputFile lets go of it.
-  ~BufferedOutputFile();
+  // Reached without Close on the error ways: what is held is dropped and the
+  // file let go of as OutputFile lets go of it (a target being replaced
+  // stays as it was).
+  ~BufferedOutputFile() = default;
   BufferedOutputFile(const BufferedOutputFile&) = delete;
   BufferedOutputFile& operator=(const BufferedOutputFile&) = delete;
 

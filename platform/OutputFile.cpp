@@ -1,33 +1,159 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <random>
 
 #include "Errors.h"
 #include "SystemCalls.h"
 
 namespace orolith {
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  const sys::Result<int> opened = sys::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (!opened.Ok()) throw FileError(SystemErrorText("Can not create", path, opened.error));
-  fd_ = opened.value;
+namespace {
+
+// Names that stand for devices and open descriptors, whatever they lead to.
+bool IsSpecialName(const std::string& path) { return path.starts_with("/dev/") || path.starts_with("/proc/"); }
+
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a chain of symbolic links from path ends at, which need not
+// exist yet; nothing when the chain leads to a special name or does not end.
+std::optional<std::string> FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    const sys::Result<struct stat> st = sys::Lstat(path);
+    if (!st.Ok() || !S_ISLNK(st.value.st_mode)) return path;
+    const sys::Result<std::string> text = sys::ReadLink(path);
+    if (!text.Ok() || text.value.empty()) return path;
+    path = text.value.front() == '/' ? text.value : DirectoryPart(path) + text.value;
+    if (IsSpecialName(path)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// ".NAME.partial-XXXXXX" beside target, the name shortened where the whole
+// would be too long for the file system.
+std::string PartialName(const std::string& target) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  std::string suffix = ".partial-";
+  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+  const std::string directory = DirectoryPart(target);
+  std::string name = target.substr(directory.size());
+  const std::size_t room = NAME_MAX - 1 - suffix.size();
+  if (name.size() > room) name.resize(room);
+  return directory + "." + name + suffix;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
+  const sys::Result<struct stat> existing = sys::Stat(path);
+  if (IsSpecialName(path) || (existing.Ok() && !S_ISREG(existing.value.st_mode))) {
+    OpenDirect();
+    return;
+  }
+  const std::optional<std::string> followed = FollowLinks(path);
+  if (!followed) {
+    OpenDirect();
+    return;
+  }
+  target_ = *followed;
+  // A file the user may not write is not replaced either.
+  if (existing.Ok()) {
+    const sys::Status writable = sys::Access(target_, W_OK);
+    if (!writable.Ok()) Fail("Can not create", writable.error);
+  }
+  // Until it has the target's permissions, the new file is the user's alone.
+  const mode_t mode = existing.Ok() ? 0600 : 0666;
+  for (int attempt = 0;; ++attempt) {
+    std::string partial = PartialName(target_);
+    const sys::Result<int> opened = sys::Open(partial, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (opened.Ok()) {
+      fd_ = opened.value;
+      partial_ = std::move(partial);
+      break;
+    }
+    if (opened.error == EEXIST && attempt < 100) continue;
+    if (opened.error == EACCES || opened.error == EPERM) {
+      OpenDirect();
+      return;
+    }
+    Fail("Can not create", opened.error);
+  }
+  if (existing.Ok()) {
+    const struct stat& st = existing.value;
+    // Giving a file away is for the privileged: where the system refuses,
+    // the new file is the user's, as a copy would be.
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)sys::Fchown(fd_, st.st_uid, st.st_gid);
+    const sys::Status kept = sys::Fchmod(fd_, st.st_mode & 07777);
+    // Never wider permissions than the file replaced had.
+    if (!kept.Ok()) Fail("Can not create", kept.error);
+  }
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) (void)sys::Close(fd_);
+  fd_ = -1;
+  Discard();
+}
+
+void OutputFile::OpenDirect() {
+  const sys::Result<int> opened = sys::Open(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (!opened.Ok()) Fail("Can not create", opened.error);
+  fd_ = opened.value;
+}
+
+void OutputFile::Fail(const char* what, int errnum) {
+  if (fd_ >= 0) (void)sys::Close(fd_);
+  fd_ = -1;
+  Discard();
+  throw FileError(SystemErrorText(what, path_, errnum));
+}
+
+void OutputFile::Discard() {
+  if (partial_.empty()) return;
+  (void)sys::Unlink(partial_);
+  partial_.clear();
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-  const sys::Status written = sys::Write(fd_, data, size);
-  if (!written.Ok()) throw FileError(SystemErrorText("Can not write", path_, written.error));
+  if (failure_.empty()) Check(sys::Write(fd_, data, size));
+  else throw FileError(failure_);
+}
+
+void OutputFile::WriteAt(const void* data, std::size_t size, off_t at) {
+  if (failure_.empty()) Check(sys::WriteAt(fd_, data, size, at));
+  else throw FileError(failure_);
+}
+
+void OutputFile::Check(const sys::Status& written) {
+  if (written.Ok()) return;
+  failure_ = SystemErrorText("Can not write", path_, written.error);
+  throw FileError(failure_);
 }
 
 void OutputFile::Close() {
-  const int fd = fd_;
+  if (fd_ < 0) return;
+  if (!failure_.empty()) {
+    (void)sys::Close(fd_);
+    fd_ = -1;
+    Discard();
+    throw FileError(failure_);
+  }
+  const sys::Status closed = sys::Close(fd_);
   fd_ = -1;
-  if (fd < 0) return;
-  const sys::Status closed = sys::Close(fd);
-  if (!closed.Ok()) throw FileError(SystemErrorText("Can not write", path_, closed.error));
+  if (!closed.Ok()) Fail("Can not write", closed.error);
+  if (partial_.empty()) return;
+  const sys::Status moved = sys::Rename(partial_, target_);
+  if (!moved.Ok()) Fail("Can not create", moved.error);
+  partial_.clear();
 }
 
 }  // namespace orolith

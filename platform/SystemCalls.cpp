@@ -106,8 +106,34 @@ Result<struct stat> Stat(const std::string& path) {
   return result;
 }
 
+Result<struct stat> Lstat(const std::string& path) {
+  Result<struct stat> result;
+  if (Current().Lstat(path.c_str(), &result.value) != 0) result.error = errno;
+  return result;
+}
+
+Result<std::string> ReadLink(const std::string& path) {
+  Result<std::string> result;
+  // A text that fills the buffer may have been cut: try again with more room.
+  for (std::size_t size = 256;; size *= 2) {
+    result.value.resize(size);
+    const ssize_t n = Current().Readlink(path.c_str(), result.value.data(), size);
+    if (n < 0) {
+      result.error = errno;
+      result.value.clear();
+      return result;
+    }
+    if (static_cast<std::size_t>(n) < size) {
+      result.value.resize(static_cast<std::size_t>(n));
+      return result;
+    }
+  }
+}
+
+Status Access(const std::string& path, int mode) { return StatusOf(Current().Access(path.c_str(), mode)); }
 Status Fsync(int fd) { return StatusOf(Current().Fsync(fd)); }
 Status Fchmod(int fd, mode_t mode) { return StatusOf(Current().Fchmod(fd, mode)); }
+Status Fchown(int fd, uid_t owner, gid_t group) { return StatusOf(Current().Fchown(fd, owner, group)); }
 Status Rename(const std::string& from, const std::string& to) {
   return StatusOf(Current().Rename(from.c_str(), to.c_str()));
 }
@@ -147,8 +173,12 @@ ssize_t Calls::Pwrite(int fd, const void* data, std::size_t size, off_t at) {
 }
 int Calls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int Calls::Stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int Calls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+ssize_t Calls::Readlink(const char* path, char* text, std::size_t size) { return ::readlink(path, text, size); }
+int Calls::Access(const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); }
 int Calls::Fsync(int fd) { return ::fsync(fd); }
 int Calls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int Calls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int Calls::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int Calls::Unlink(const char* path) { return ::unlink(path); }
 int Calls::Flock(int fd, int operation) { return ::flock(fd, operation); }

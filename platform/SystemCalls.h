@@ -45,8 +45,16 @@ Status WriteAt(int fd, const void* data, std::size_t size, off_t at);
 
 Result<struct stat> Fstat(int fd);
 Result<struct stat> Stat(const std::string& path);
+// The status of path itself, a symbolic link not followed.
+Result<struct stat> Lstat(const std::string& path);
+// The text of the symbolic link path.
+Result<std::string> ReadLink(const std::string& path);
+// Whether this process may use path as mode asks (access(2) with the
+// effective user and group, as opening it would be judged).
+Status Access(const std::string& path, int mode);
 Status Fsync(int fd);
 Status Fchmod(int fd, mode_t mode);
+Status Fchown(int fd, uid_t owner, gid_t group);
 Status Rename(const std::string& from, const std::string& to);
 Status Unlink(const std::string& path);
 // flock(2); waiting for a lock carries on when interrupted.
@@ -75,8 +83,12 @@ class Calls {
   virtual ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t at);
   virtual int Fstat(int fd, struct stat* st);
   virtual int Stat(const char* path, struct stat* st);
+  virtual int Lstat(const char* path, struct stat* st);
+  virtual ssize_t Readlink(const char* path, char* text, std::size_t size);
+  virtual int Access(const char* path, int mode);
   virtual int Fsync(int fd);
   virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Flock(int fd, int operation);

@@ -2,9 +2,8 @@
 // opens the grid and calls the component's own operation: image through
 // TGSGrid under an offscreen application object, the others through the
 // widget-free engine, so they need no display and no toolkit platform.
-#include <unistd.h>
-
 #include <QApplication>
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "grid/GridCapeText.h"
 #include "grid/GridFile.h"
+#include "grid/GridFileWriter.h"
 #include "grid/ImageControl.h"
 #include "grid/cmGSGrid.h"
 #include "platform/Checked.h"
@@ -214,58 +214,46 @@ int NormalAt(GridFile& grid, const XYData& p) {
 
 // Every node of a new grid is the component's filtered value of its window
 // in the source grid, which is only read: no window sees a filtered height.
-// A node whose window holds no height at all is left blank.
-// The new grid is written beside OUT and takes its place when complete, so a
-// failed run leaves OUT as it was (and GRID itself may be OUT).
+// A node whose window holds no height at all is left blank. The new grid
+// replaces OUT only when complete, so a failed run leaves OUT as it was (and
+// GRID itself may be OUT).
 int Filter(GridFile& source, const Options& o, ProgressBar* progress) {
-  const std::string out = o.operands[1];
-  const std::string partial = out + ".partial-" + std::to_string(::getpid());
-  ToolGrid target;
-  target.SetMapped(o.mapped);
-  target.SetProgressBar(progress);
-  target.GridName = partial;
-  target.Cape = source.Cape;
-  struct RemovePartial {
-    const std::string& path;
-    bool keep = false;
-    ~RemovePartial() {
-      if (!keep) std::remove(path.c_str());
-    }
-  } removePartial{partial};
-  if (!target.GSGridInit()) {
-    CurrentDialogs().ErrorBox("Error Grid Initialization");
+  rcGridCape cape = source.Cape;
+  cape.MinZ = 0.0;  // until the heights are known
+  cape.MaxZ = 0.0;
+  std::optional<GridFileWriter> target;
+  try {
+    target.emplace(o.operands[1], cape);
+  } catch (const FileError& e) {
+    CurrentDialogs().ErrorBox(std::string("Error Grid Initialization\n") + e.what());
     return kExitError;
   }
-  if (!target.OpenGSGrid()) {
-    CurrentDialogs().ErrorBox("Error Grid Opening");
-    return kExitError;
-  }
-  const std::int32_t numRow = source.Cape.NumRow, numCol = source.Cape.NumCol;
+  const std::int32_t numRow = cape.NumRow, numCol = cape.NumCol;
   if (progress) {
     progress->SetMin(0);
     progress->SetMax(numRow);
     progress->SetPosition(0);
     progress->SetVisible(true);
   }
+  // The range of the nodes that hold a value, as a grid's own range is taken.
+  double min = 1e38, max = -1e38;
   std::vector<float> row(static_cast<std::size_t>(numCol));
   for (std::int32_t r = 1; r <= numRow; ++r) {
     for (std::int32_t c = 1; c <= numCol; ++c) {
       // A window without any height has nothing to average: the node stays blank.
-      row[c - 1] = GridBlankStored;
-      source.FilteredNodeValue(c, r, o.kernel, row[c - 1]);
+      float& node = row[c - 1];
+      node = GridBlankStored;
+      source.FilteredNodeValue(c, r, o.kernel, node);
+      if (IsGridValue(node)) {
+        min = std::min<double>(min, node);
+        max = std::max<double>(max, node);
+      }
     }
-    target.SetNodeRow(r, row.data());
+    target->WriteNodes(row.data(), row.size());
     if (progress) progress->SetPosition(r);
   }
   if (progress) progress->SetVisible(false);
-  target.GetAndSetMiniMaxCape();
-  if (!target.UpDateGSGrid()) {
-    CurrentDialogs().ErrorBox("Error Update Grid");
-    return kExitError;
-  }
-  target.CloseGSGrid();
-  if (std::rename(partial.c_str(), out.c_str()) != 0) throw FileError(SystemErrorText("Can not create", out, errno));
-  removePartial.keep = true;
+  target->Close(min, max);
   return kExitOk;
 }
 

@@ -9,7 +9,10 @@ namespace {
 constexpr auto kInterval = std::chrono::milliseconds(16);
 }
 
-RelayProgressBar::RelayProgressBar(QObject* context, ProgressBar& target) : context_(context), target_(target) {}
+RelayProgressBar::RelayProgressBar(QObject* context, ProgressBar& target)
+    : context_(context), receiver_(std::make_unique<QObject>()), target_(target) {}
+
+RelayProgressBar::~RelayProgressBar() = default;
 
 void RelayProgressBar::Changed() {
   std::lock_guard lock(mutex_);
@@ -20,17 +23,18 @@ void RelayProgressBar::Changed() {
 }
 
 void RelayProgressBar::Post(int delayMs) {
-  QObject* context = context_.data();
-  if (!context) return;
+  if (!context_) return;
+  QObject* receiver = receiver_.get();
   if (delayMs <= 0)
-    QMetaObject::invokeMethod(context, [this] { Deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver, [this] { Deliver(); }, Qt::QueuedConnection);
   else
     QMetaObject::invokeMethod(
-        context, [this, delayMs] { QTimer::singleShot(delayMs, context_.data(), [this] { Deliver(); }); },
+        receiver, [this, receiver, delayMs] { QTimer::singleShot(delayMs, receiver, [this] { Deliver(); }); },
         Qt::QueuedConnection);
 }
 
 void RelayProgressBar::Deliver() {
+  if (!context_) return;  // the target went with it
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(mutex_);

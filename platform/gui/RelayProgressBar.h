@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "../ProgressBar.h"
@@ -16,8 +17,10 @@ namespace orolith {
 class RelayProgressBar : public ProgressBar {
  public:
   // context: an object of the user-interface thread whose life bounds the
-  // relay's calls; target: the bar shown there.
+  // relay's calls; target: the bar shown there. Made on that thread; calls
+  // still waiting when the relay goes are dropped.
   RelayProgressBar(QObject* context, ProgressBar& target);
+  ~RelayProgressBar() override;
 
   // Applies the latest state to the target now; user-interface thread only.
   void ApplyNow();
@@ -34,6 +37,9 @@ class RelayProgressBar : public ProgressBar {
   void Deliver();
 
   QPointer<QObject> context_;
+  // Receives the queued calls: they go with it, so none reaches a relay
+  // that is gone.
+  std::unique_ptr<QObject> receiver_;
   ProgressBar& target_;
   std::mutex mutex_;
   State latest_;

@@ -166,21 +166,23 @@ TEST_F(GridConversionWindow, LocksWhileRunningAndReleasesAfterEveryEnd) {
   EXPECT_EQ(dialogs.Beeps(), 3);
 }
 
-TEST_F(GridConversionWindow, MissingSamplesLeaveABlankGridAndNoBeeps) {
+TEST_F(GridConversionWindow, MissingSamplesLeaveTheEarlierFileAndNoBeeps) {
   const std::string tile = tmp / "NODEM";
   std::filesystem::create_directories(tile);
   std::filesystem::copy_file(sampleDir + "/LUX30.hdr", tile + "/NODEM.hdr");
   form.DOTree->SetDirectory(QString::fromStdString(tile));
   form.DOTreeDblClick();
   SelectIndices(41, 44, 31, 35);
-  const std::string out = tmp / "blank.grd";
+  const std::string out = tmp / "earlier.grd";
+  test::WriteFile(out, "an earlier grid");
   Convert(out);
-  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Can not open file"});
+  Convert(tmp / "new.grd");
+  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>(2, "Can not open file"));
   EXPECT_EQ(dialogs.Beeps(), 0);
-  const std::string g = test::ReadFile(out);
-  ASSERT_EQ(g.size(), 104u);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(F32(g, 56 + 4 * i), 1.70141e38f);
+  EXPECT_EQ(test::ReadFile(out), "an earlier grid");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "new.grd"));
   EXPECT_FALSE(std::filesystem::exists(tile + "/NODEM.dem"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);  // NODEM, earlier.grd
   EXPECT_TRUE(Unlocked());
 }
 
@@ -238,7 +240,7 @@ TEST_F(GridConversionWindow, GdalFindsEveryNodeOnItsSample) {
   EXPECT_GT(values, 1000);
 }
 
-TEST(GridConversionClose, ClosingDuringAnExportStopsAndRemovesTheFile) {
+TEST(GridConversionClose, ClosingDuringAnExportStopsAndKeepsTheEarlierFile) {
   test::ScriptedDialogs dialogs;
   test::TempDir tmp;
   DemTileHeader header = bench::FullSizeTileHeader();
@@ -249,11 +251,13 @@ TEST(GridConversionClose, ClosingDuringAnExportStopsAndRemovesTheFile) {
   form.DOTree->SetDirectory(QString::fromStdString(tile));
   form.DOTreeDblClick();
   const std::string out = tmp / "big.grd";
+  test::WriteFile(out, "an earlier grid");
   dialogs.saveAnswers.push_back(out);
   form.ToGSGrid1Click();
   ASSERT_TRUE(form.GridExportRunning());
   form.close();  // waits for the worker, which stops at its next row
-  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(test::ReadFile(out), "an earlier grid");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);  // BIG, big.grd
   EXPECT_EQ(dialogs.Beeps(), 0);
 }
 

@@ -1,11 +1,14 @@
 // The file layout, creation, the two access modes and the header.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "GridTestSupport.h"
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
+#include "support/ScriptedCalls.h"
 #include "support/ScriptedDialogs.h"
 
 namespace orolith {
@@ -127,6 +130,16 @@ TEST(GridFileInit, FailuresAnswerFalseAndHideTheBar) {
     EXPECT_FALSE(bar.Visible());
     EXPECT_FALSE(grid.Opened());
   }
+  // A failure on the way leaves an earlier file of that name as it was.
+  for (const test::Call call : {test::Call::Write, test::Call::Close, test::Call::Rename}) {
+    NewGrid g(300, 300);
+    WriteFile(g.path, "an earlier grid");
+    test::ScriptedCalls calls;
+    calls.FailOn("g.grd", call, call == test::Call::Write ? 2 : 1, ENOSPC);
+    EXPECT_FALSE(g.grid.GSGridInit());
+    EXPECT_EQ(g.Bytes(), "an earlier grid");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(g.dir.Path()), {}), 1);
+  }
   GridFile noBar;  // no progress bar at all is allowed
   noBar.GridName = dir / "nobar.grd";
   noBar.Cape = MakeCape(2, 2, 0, 1, 0, 1);
@@ -213,28 +226,42 @@ TEST(GridFileModes, StreamOpenOfMissingFileRaisesNamingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(grid.GridName));
 }
 
-TEST(GridFileModes, StreamWriteErrorIsRaisedByUpdateAndByClose) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (bool viaClose : {false, true}) {
-    SCOPED_TRACE(viaClose ? "close" : "update");
-    GridFile grid;
-    grid.GridName = "/dev/full";
-    grid.Cape = MakeCape(2, 2, 0, 1, 0, 1);
-    ASSERT_TRUE(grid.OpenGSGrid());
-    grid.SetNode(1, 1, 1.0f);
-    try {
-      if (viaClose)
-        grid.CloseGSGrid();
-      else
-        grid.UpDateGSGrid();
-      FAIL() << "no write error raised";
-    } catch (const orolith::FileError& e) {
-      EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(grid.Opened(), !viaClose);
-    grid.CloseGSGrid();  // nothing pending any more
-    EXPECT_FALSE(grid.Opened());
+// Stream mode writes through: a second reader sees every write at once, a
+// failing write raises at that call, and closing never raises.
+TEST(GridFileModes, StreamModeWritesThrough) {
+  NewGrid g(3, 2);
+  std::optional<test::ScriptedCalls> calls(std::in_place);  // knows the grid's descriptor from its open
+  ASSERT_TRUE(g.grid.GSGridInit());
+  ASSERT_TRUE(g.grid.OpenGSGrid());
+  double z;
+  ASSERT_FALSE(g.grid.Node(2, 3, z));  // a read first, so a block is held
+  g.grid.SetNode(2, 3, 7.0f);
+  EXPECT_EQ(F32At(g.Bytes(), 76), 7.0f);
+  g.grid.SetMiniMaxZCape(-1.0, 7.0);
+  EXPECT_EQ(F64At(g.Bytes(), 40), -1.0);
+  EXPECT_EQ(F64At(g.Bytes(), 48), 7.0);
+  EXPECT_TRUE(g.grid.Node(2, 3, z));
+  EXPECT_EQ(z, 7.0);
+
+  calls->FailOn(g.path, test::Call::Pwrite, 1, ENOSPC);
+  try {
+    g.grid.SetNode(1, 1, 5.0f);
+    ADD_FAILURE() << "no write error raised";
+  } catch (const orolith::FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Error writing file " + g.path + ": No space left on device");
   }
+  g.grid.SetNode(1, 2, 6.0f);  // the grid goes on
+  EXPECT_EQ(F32At(g.Bytes(), 60), 6.0f);
+  calls->FailOn(g.path, test::Call::Close, 1, EIO);
+  EXPECT_NO_THROW(g.grid.UpDateGSGrid());
+  EXPECT_NO_THROW(g.grid.CloseGSGrid());
+  calls.reset();
+  EXPECT_FALSE(g.grid.Opened());
+  EXPECT_EQ(g.grid.TakeCloseFailures(), std::vector<std::string>{"No Closing"});
+  const std::string bytes = g.Bytes();
+  EXPECT_EQ(U32At(bytes, 56), BlankBits);
+  EXPECT_EQ(F32At(bytes, 60), 6.0f);
+  EXPECT_EQ(F32At(bytes, 76), 7.0f);
 }
 
 TEST(GridFileModes, MappedCloseFailuresAreRecordedNeitherShownNorRaised) {

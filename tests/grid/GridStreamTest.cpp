@@ -1,8 +1,13 @@
-// The buffered stream against a plain copy of what the file must hold:
-// scattered reads and writes across block borders and past the end.
+// The stream against a plain copy of what the file must hold: scattered
+// reads and writes across block borders and past the end, every write in the
+// file as soon as it returns.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include "grid/GridStream.h"
@@ -28,6 +33,8 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
 
   std::mt19937 rng(12345);
   GridFileStream stream(path);
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
   for (int op = 0; op < 4000; ++op) {
     // Positions cluster around block borders and the end of the file.
     const std::int64_t anchors[] = {0, 56, static_cast<std::int64_t>(block) - 3,
@@ -62,14 +69,18 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
           if (model.size() < at + size) model.resize(at + size, '\0');  // a gap reads as zeros
           model.replace(at, size, data);
         }
+        // Another reader of the file sees the run at once.
+        std::string seen(size, '\0');
+        ASSERT_EQ(::pread(reader, seen.data(), size, at), static_cast<ssize_t>(size));
+        ASSERT_EQ(seen, data) << "op " << op;
         break;
       }
       default:
-        stream.Flush();
-        ASSERT_EQ(ReadFile(path), model) << "op " << op;
+        EXPECT_EQ(std::filesystem::file_size(path), model.size());
     }
   }
-  stream.Close();
+  EXPECT_TRUE(stream.Close());
+  ::close(reader);
   EXPECT_EQ(ReadFile(path), model);
 }
 
@@ -83,8 +94,8 @@ TEST(GridFileStream, ClosedStreamRefusesAccess) {
   EXPECT_THROW(stream.WriteAt(0, &c, 1), orolith::FileError);
 }
 
-// Moving on from a block writes it out; the second of these writes fails.
-TEST(GridFileStream, FailedWriteMidwayNamesTheFile) {
+// A write that fails raises at that call; closing has nothing left to do.
+TEST(GridFileStream, FailedWriteRaisesAtTheCallThatWrote) {
   TempDir dir;
   const std::string path = dir / "w.bin";
   WriteFile(path, std::string(4 * GridFileStream::BlockSize, '\0'));
@@ -92,14 +103,18 @@ TEST(GridFileStream, FailedWriteMidwayNamesTheFile) {
   test::ScriptedCalls calls;
   calls.Fail(test::Call::Pwrite, 2, EIO);
   const char node[4] = {1, 2, 3, 4};
+  stream.WriteAt(0, node, sizeof node);
   try {
-    for (std::size_t block = 0; block < 4; ++block)
-      stream.WriteAt(static_cast<std::int64_t>(block * GridFileStream::BlockSize), node, sizeof node);
-    stream.Close();
+    stream.WriteAt(8, node, sizeof node);
     ADD_FAILURE() << "failed write not raised";
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "Error writing file " + path + ": Input/output error");
   }
+  char back[12] = {};
+  EXPECT_EQ(stream.ReadAt(0, back, sizeof back), sizeof back);
+  EXPECT_EQ(std::string(back, 4), std::string(node, 4));
+  EXPECT_EQ(std::string(back + 8, 4), std::string(4, '\0'));
+  EXPECT_TRUE(stream.Close());
   EXPECT_EQ(calls.Made(test::Call::Pwrite), 2);
 }
 

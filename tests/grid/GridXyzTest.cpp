@@ -197,25 +197,32 @@ TEST_P(GridToDat, HeaderErrorsReachTheCallerWithTheGridClosed) {
   // One column: StepX divides by zero.
   WriteFile(grid.GridName, GridBytes(MakeCape(1, 2, 0, 1, 0, 1), {FloatBits(1), FloatBits(2)}));
   const auto filesBefore = OpenFiles();
+  WriteFile(Out(), "an earlier text");
   EXPECT_THROW(Export(), orolith::ZeroDivideError);
   EXPECT_FALSE(grid.Opened());
   EXPECT_EQ(OpenFiles(), filesBefore);
-  EXPECT_EQ(std::filesystem::file_size(Out()), 0u);
+  EXPECT_EQ(test::ReadFile(Out()), "an earlier text");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(StreamAndMapped, GridToDat, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Mapped" : "Stream"; });
 
-TEST(GridToDatMapped, GridThatCannotBeMappedLeavesAnEmptyTextFile) {
+TEST(GridToDatMapped, GridThatCannotBeMappedLeavesAnEarlierTextFile) {
   TempDir dir;
   ScriptedDialogs dialogs;
   TGSGrid grid(nullptr);
   grid.GridName = dir / "empty.grd";
   WriteFile(grid.GridName, "");  // an empty file has nothing to map
   grid.SetMapped(true);
+  dialogs.saveAnswers.push_back(dir / "new.txt");
+  EXPECT_FALSE(grid.GridToDatDlg());
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+  WriteFile(dir / "out.txt", "an earlier text");
   dialogs.saveAnswers.push_back(dir / "out.txt");
   EXPECT_FALSE(grid.GridToDatDlg());
-  EXPECT_EQ(std::filesystem::file_size(dir / "out.txt"), 0u);
+  EXPECT_EQ(test::ReadFile(dir / "out.txt"), "an earlier text");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
   EXPECT_EQ(dialogs.Beeps(), 0);
   EXPECT_FALSE(grid.Opened());
 }

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/Errors.h"
@@ -45,21 +47,19 @@ TEST(BufferedOutputFile, PiecesAcrossBufferBordersComeOutInOrder) {
   EXPECT_EQ(ReadFile(path), expected);
 }
 
-TEST(BufferedOutputFile, LeftWithoutCloseWritesOutWhatItHeld) {
+TEST(BufferedOutputFile, LeftWithoutCloseLeavesTheEarlierFile) {
   TempDir tmp;
-  {
-    BufferedOutputFile out(tmp / "kept.txt");
-    out.Append("produced so far");
-  }
-  EXPECT_EQ(ReadFile(tmp / "kept.txt"), "produced so far");
-
+  test::WriteFile(tmp / "out.txt", "earlier");
   ScriptedCalls calls;
-  calls.Fail(Call::Write, 1, EIO);
   {
-    BufferedOutputFile out(tmp / "lost.txt");
-    out.Append("lost");
-  }  // the failed write-out is swallowed, the file closed
+    BufferedOutputFile out(tmp / "out.txt");
+    out.Append("produced so far");
+    out.Append(std::string(BufferedOutputFile::kBufferSize, 'x'));  // some of it written out
+  }
+  EXPECT_GT(calls.Made(Call::Write), 0);
   EXPECT_EQ(calls.Made(Call::Close), 1);
+  EXPECT_EQ(ReadFile(tmp / "out.txt"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);
 }
 
 TEST(BufferedOutputFile, FailedCloseNamesTheFile) {

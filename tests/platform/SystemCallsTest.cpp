@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -90,6 +91,10 @@ TEST(SystemCalls, FailuresReportTheirErrno) {
        [&](int fd, const std::string&) { return sys::WriteAt(fd, &byte, 1, 5); }},
       {"fstat", Call::Fstat, EOVERFLOW, EOVERFLOW, [](int fd, const std::string&) { return sys::Fstat(fd); }},
       {"stat", Call::Stat, ENOENT, ENOENT, [](int, const std::string& p) { return sys::Stat(p); }},
+      {"lstat", Call::Lstat, ELOOP, ELOOP, [](int, const std::string& p) { return sys::Lstat(p); }},
+      {"readlink", Call::Readlink, EINVAL, EINVAL, [](int, const std::string& p) { return sys::ReadLink(p); }},
+      {"access", Call::Access, EROFS, EROFS, [](int, const std::string& p) { return sys::Access(p, W_OK); }},
+      {"fchown", Call::Fchown, EPERM, EPERM, [](int fd, const std::string&) { return sys::Fchown(fd, 0, 0); }},
       {"fsync", Call::Fsync, EIO, EIO, [](int fd, const std::string&) { return sys::Fsync(fd); }},
       {"fchmod", Call::Fchmod, EPERM, EPERM, [](int fd, const std::string&) { return sys::Fchmod(fd, 0600); }},
       {"rename", Call::Rename, EXDEV, EXDEV,
@@ -121,6 +126,20 @@ TEST(SystemCalls, FailuresReportTheirErrno) {
       EXPECT_EQ(test::ReadFile(path), "0123456789");
     }
   }
+}
+
+TEST(SystemCalls, ReadLinkGivesTheWholeTextOfLongLinks) {
+  TempDir tmp;
+  for (const std::size_t length : {1, 255, 256, 257, 1000}) {
+    const std::string text(length, 'x');
+    const std::string link = tmp / ("link" + std::to_string(length));
+    ASSERT_EQ(::symlink(text.c_str(), link.c_str()), 0);
+    const sys::Result<std::string> read = sys::ReadLink(link);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.value, text);
+    EXPECT_TRUE(S_ISLNK(sys::Lstat(link).value.st_mode));
+  }
+  EXPECT_EQ(sys::ReadLink(tmp / "none").error, ENOENT);
 }
 
 }  // namespace

@@ -222,9 +222,6 @@ struct BadSamples {
   // What orolith-convert says for both when it differs from the window (it
   // reads the header from the directory it is given).
   std::string toolMessage = "";
-  // The grid conversion refuses a sample file it can see is too short before
-  // it creates its grid, so an earlier grid stays as it was.
-  bool gridKept = false;
 };
 
 std::optional<std::string> SampleBytes() { return test::ReadFile(kSampleDir + "/LUX30.dem"); }
@@ -235,19 +232,17 @@ const std::vector<BadSamples>& BadSampleRows() {
        "Can not open file"},
       {"OddNumberOfBytes", [] { return std::optional<std::string>(SampleBytes()->substr(0, 17099)); }, Place::Tile,
        "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes",
-       "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes", "",
-       true},
+       "The sample file <dem> is too short: it holds 17099 bytes, but 90 rows of 95 samples need 17100 bytes"},
       {"FewerBytesThanTheHeaderSays", [] { return std::optional<std::string>(SampleBytes()->substr(0, 9500)); },
        Place::Tile,
        "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes",
-       "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes", "",
-       true},
+       "The sample file <dem> is too short: it holds 9500 bytes, but 90 rows of 95 samples need 17100 bytes"},
       {"MissingSampleFile", [] { return std::optional<std::string>(); }, Place::Tile, "Can not open file",
        "Can not open file"},
       {"MissingTileDirectory", SampleBytes, Place::MissingTileDirectory, "Can not open file", "Can not open file",
        "Can not open <gone>/GONE.hdr: No such file or directory"},
       {"OutputInADirectoryThatCannotBeWritten", SampleBytes, Place::OutputUnderAFile,
-       "Can not create <out>: Not a directory", "Error Grid Initialization"},
+       "Can not create <out>: Not a directory", "Error Grid Initialization\nCan not create <out>: Not a directory"},
   };
   return rows;
 }
@@ -263,12 +258,8 @@ void PrintTo(const BadSamples& row, std::ostream* os) { *os << row.name; }
 class BadSamplesWindow : public BadInputWindow, public ::testing::WithParamInterface<BadSamples> {};
 
 // Both conversions end with their error box and give the window back; the
-// tile is not touched and no sample file is created. The text output keeps
-// what it held. A sample file that is there but too short is refused before
-// the grid is created, so an earlier grid stays too. Otherwise the grid
-// conversion creates its file with every node blank before it reads a
-// sample, so after a failure there that file is a whole blank grid; an
-// output it cannot create stays as it was.
+// tile is not touched and no sample file is created. Both outputs keep what
+// they held, and nothing is left beside them.
 TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   const BadSamples& row = GetParam();
   const std::optional<std::string> samples = row.samples();
@@ -307,10 +298,7 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   EXPECT_TRUE(Unlocked());
   EXPECT_EQ(dialogs.Beeps(), 0);
 
-  // The tool, on the directory the tree shows, with the same outputs; the
-  // text output is checked below, the grid output read back before the
-  // tool runs (it is then replaced the same way).
-  const std::string gridAfterWindow = test::ReadFile(gridOut);
+  // The tool, on the directory the tree shows, with the same outputs.
   for (const auto& [option, out, message] :
        {std::tuple<std::string, std::string, std::string>{"--text", textOut, row.textMessage},
         {"--grid", gridOut, row.gridMessage}}) {
@@ -319,7 +307,6 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
     const std::string expected = row.toolMessage.empty() ? message : row.toolMessage;
     EXPECT_EQ(run.err, "orolith-convert: " + Expand(expected, dem, out, tileDir) + "\n") << option;
   }
-  EXPECT_EQ(test::ReadFile(gridOut), gridAfterWindow);
 
   // Nothing lost.
   EXPECT_EQ(test::ReadFile(dir + "/TILE.hdr"), SampleHeader());
@@ -333,23 +320,10 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   }
   if (row.place == Place::OutputUnderAFile) {
     EXPECT_EQ(test::ReadFile(blocker), "a file, not a directory");
-  } else if (row.gridKept) {
-    EXPECT_EQ(test::ReadFile(textOut), "an earlier output\r\n");
-    EXPECT_EQ(test::ReadFile(gridOut), "an earlier grid");
   } else {
     EXPECT_EQ(test::ReadFile(textOut), "an earlier output\r\n");
-    const std::string grid = test::ReadFile(gridOut);
-    ASSERT_GE(grid.size(), 56u);
-    EXPECT_EQ(grid.substr(0, 4), "DSBB");
-    std::uint16_t cols, rows;
-    std::memcpy(&cols, grid.data() + 4, 2);  // little-endian, as is this host
-    std::memcpy(&rows, grid.data() + 6, 2);
-    ASSERT_EQ(grid.size(), 56u + 4u * cols * rows);
-    for (std::size_t at = 56; at < grid.size(); at += 4) {
-      std::uint32_t bits;
-      std::memcpy(&bits, grid.data() + at, 4);
-      ASSERT_EQ(bits, 0x7EFFFFEEu) << "node at byte " << at;
-    }
+    EXPECT_EQ(test::ReadFile(gridOut), "an earlier grid");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outDir), {}), 3);  // the tile's directory and the two outputs
   }
 }
 

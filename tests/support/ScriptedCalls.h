@@ -5,13 +5,17 @@
 //
 //   test::ScriptedCalls calls;
 //   calls.Fail(test::Call::Write, 2, ENOSPC);  // the second write from now
+//   calls.FailOn("out.txt", test::Call::Close, 1, EIO);  // closing that file
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SystemCalls.h"
@@ -19,8 +23,8 @@
 namespace orolith::test {
 
 enum class Call {
-  Open, Close, Read, Write, Pread, Pwrite, Fstat, Stat, Fsync, Fchmod, Rename, Unlink,
-  Flock, Mmap, Munmap, Msync, Fadvise,
+  Open, Close, Read, Write, Pread, Pwrite, Fstat, Stat, Lstat, Readlink, Access, Fsync, Fchmod, Fchown, Rename,
+  Unlink, Flock, Mmap, Munmap, Msync, Fadvise,
   Count_  // the number of kinds
 };
 
@@ -39,6 +43,11 @@ class ScriptedCalls : public sys::Calls {
   ScriptedCalls& Interrupt(unsigned seed);
   // The calls of the kind made so far (interrupted ones included).
   int Made(Call call) const;
+  // The same for the calls on files whose path holds part: for calls on a
+  // descriptor the path it was opened with, for a rename either name. The
+  // nth such call from now on fails with errnum.
+  ScriptedCalls& FailOn(const std::string& part, Call call, int nth, int errnum);
+  int MadeOn(const std::string& part, Call call) const;
 
   int Open(const char* path, int flags, mode_t mode) override;
   int Close(int fd) override;
@@ -48,8 +57,12 @@ class ScriptedCalls : public sys::Calls {
   ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t at) override;
   int Fstat(int fd, struct stat* st) override;
   int Stat(const char* path, struct stat* st) override;
+  int Lstat(const char* path, struct stat* st) override;
+  ssize_t Readlink(const char* path, char* text, std::size_t size) override;
+  int Access(const char* path, int mode) override;
   int Fsync(int fd) override;
   int Fchmod(int fd, mode_t mode) override;
+  int Fchown(int fd, uid_t owner, gid_t group) override;
   int Rename(const char* from, const char* to) override;
   int Unlink(const char* path) override;
   int Flock(int fd, int operation) override;
@@ -65,18 +78,25 @@ class ScriptedCalls : public sys::Calls {
     int error = 0;
     std::size_t size = 0;
   };
-  Turn Next(Call call, std::size_t size = 0);
+  // paths: the files the call is about (none, one, or a rename's two).
+  Turn Next(Call call, std::size_t size = 0, std::vector<std::string> paths = {});
+  Turn NextOn(Call call, int fd, std::size_t size = 0);
+  int MadeOnLocked(const std::string& part, Call call) const;
 
   struct Failure {
     Call call;
     int nth;
     int errnum;
+    std::string part;  // empty: any call of the kind
   };
 
   mutable std::mutex mutex_;
   sys::Calls* previous_;
   std::array<int, static_cast<std::size_t>(Call::Count_)> made_{};
   std::vector<Failure> failures_;
+  std::map<int, std::string> openPaths_;  // descriptor -> the path it was opened with
+  // the calls made, by kind and the paths they were about
+  std::map<std::pair<Call, std::vector<std::string>>, int> madeOn_;
   std::optional<std::mt19937> interrupts_;
 };
 

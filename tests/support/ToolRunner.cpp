@@ -3,18 +3,29 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
 namespace orolith::test {
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env) {
+                const std::map<std::string, std::string>& env, const ToolLimits& limits) {
   QProcess process;
+  if (limits.fileSize) {
+    const rlim_t size = static_cast<rlim_t>(*limits.fileSize);
+    process.setChildProcessModifier([size] {
+      // A write past the limit then fails instead of ending the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{size, size};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+  }
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LC_ALL", "C");
   for (const auto& [name, value] : env) environment.insert(QString::fromStdString(name), QString::fromStdString(value));

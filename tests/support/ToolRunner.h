@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,18 @@ struct ToolRun {
   std::string err;
 };
 
+// Limits the tool runs under.
+struct ToolLimits {
+  // The largest file it may write (RLIMIT_FSIZE): a write beyond it fails
+  // with EFBIG, as a full disk fails one with ENOSPC.
+  std::optional<long long> fileSize;
+};
+
 // Standard input, output and error are pipes, so the tool has no terminal.
 // env entries are set on top of the test's own environment; LC_ALL is "C"
 // unless env says otherwise.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env = {});
+                const std::map<std::string, std::string>& env = {}, const ToolLimits& limits = {});
 
 // The same with standard error on a pseudo terminal (standard output still a
 // pipe); err is what the terminal received.

@@ -236,12 +236,9 @@ TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
     EXPECT_EQ(run.status, 1) << testing::PrintToString(r.args);
     EXPECT_EQ(run.err, "orolith-convert: " + r.message + "\n");
     EXPECT_EQ(run.out, "");
-    // Except where the window's grid conversion has created the grid before
-    // it finds the samples missing (the grid then keeps its blank nodes).
-    if (!(r.args[0] == "--grid" && r.message == "Can not open file")) {
-      EXPECT_TRUE(test::ReadFile(output) == "earlier contents");
-    }
+    EXPECT_TRUE(test::ReadFile(output) == "earlier contents");
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);  // T and keep.txt
 }
 
 // The preview's outline, for windows typed on sample positions and between
