@@ -21,7 +21,7 @@ ScriptedCalls::~ScriptedCalls() { sys::InstallCalls(previous_); }
 
 ScriptedCalls& ScriptedCalls::Fail(Call call, int nth, int errnum) {
   std::lock_guard lock(mutex_);
-  failures_.push_back({call, made_[static_cast<std::size_t>(call)] + nth, errnum});
+  failures_.push_back({call, made_[static_cast<std::size_t>(call)] + nth, errnum, {}});
   return *this;
 }
 
