@@ -85,7 +85,9 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
       report(std::string("Error Grid Initialization\n") + e.what());
       return end(GridExportResult::Failed);
     }
-    if (!samples.OpenTileSamples(tileFilePath)) {
+    // Grid rows run south to north: the samples arrive from the end of the
+    // file while the first rows are already being written.
+    if (!samples.OpenTileSamplesFromEnd(tileFilePath)) {
       report("Can not open file");
       return end(GridExportResult::Failed);
     }
@@ -117,7 +119,9 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
         const std::int32_t r = w.FirstRow + numRow - f;
         // The window lies inside the tile and the file holds the whole tile
         // (both checked above), so the row's samples are read in place.
-        const std::uint8_t* in = samples.Data() + 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+        const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+        samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
+        const std::uint8_t* in = samples.Data() + rowAt;
         float* row = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
         // Written with masks instead of branches, in 16 bits where it can
         // be, so that it vectorises.

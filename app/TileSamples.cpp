@@ -1,5 +1,7 @@
 #include "app/TileSamples.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -41,20 +43,76 @@ bool TileSampleStore::MapTileFile(const std::string& path) {
   return true;
 }
 
+bool TileSampleStore::AllocateData() {
+  const std::size_t want = static_cast<std::size_t>(size_);
+  void* memory = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  (void)::madvise(memory, want, MADV_HUGEPAGE);  // only a hint
+  data_ = Memory(static_cast<std::uint8_t*>(memory), Unmap{want});
+  return true;
+}
+
 bool TileSampleStore::OpenTileSamples(const std::string& path) {
   if (!MapTileFile(path)) return false;
   const std::size_t want = static_cast<std::size_t>(size_);
-  void* memory = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory != MAP_FAILED) {
-    (void)::madvise(memory, want, MADV_HUGEPAGE);  // only a hint
-    data_ = Memory(static_cast<std::uint8_t*>(memory), Unmap{want});
-  }
   // A read error, or a file that shrank under us, loads nothing.
-  if (!data_ || sys::Read(fd_, data_.get(), want).value != want) {
+  if (!AllocateData() || sys::Read(fd_, data_.get(), want).value != want) {
     CloseTileSamples();
     return false;
   }
+  loadedFrom_ = 0;
   return true;
+}
+
+bool TileSampleStore::OpenTileSamplesFromEnd(const std::string& path) {
+  if (!MapTileFile(path)) return false;
+  if (!AllocateData()) {
+    CloseTileSamples();
+    return false;
+  }
+  loadedFrom_ = static_cast<std::size_t>(size_);
+  loadError_ = 0;
+  stopLoading_ = false;
+  loader_ = std::thread([this] { LoadFromEnd(); });
+  return true;
+}
+
+void TileSampleStore::LoadFromEnd() {
+  // Pieces small enough that the first rows are soon there, large enough
+  // that the hand-over costs nothing.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::size_t end = static_cast<std::size_t>(size_);
+  int error = 0;
+  while (end > 0 && !stopLoading_.load(std::memory_order_relaxed)) {
+    const std::size_t start = end > kPiece ? end - kPiece : 0;
+    const std::size_t want = end - start;
+    const sys::Result<std::size_t> read = sys::ReadAt(fd_, data_.get() + start, want, static_cast<off_t>(start));
+    if (read.value != want) {
+      error = read.error != 0 ? read.error : ENODATA;  // no error: the file has shrunk
+      break;
+    }
+    end = start;
+    std::lock_guard lock(loadMutex_);
+    loadedFrom_.store(start, std::memory_order_release);
+    loadProgress_.notify_all();
+  }
+  std::lock_guard lock(loadMutex_);
+  if (end > 0) loadError_ = error != 0 ? error : ECANCELED;
+  loadProgress_.notify_all();
+}
+
+void TileSampleStore::WaitLoadedFrom(std::size_t offset) {
+  if (loadedFrom_.load(std::memory_order_acquire) <= offset) return;
+  std::unique_lock lock(loadMutex_);
+  loadProgress_.wait(lock, [&] { return loadedFrom_.load(std::memory_order_acquire) <= offset || loadError_ != 0; });
+  if (loadedFrom_.load(std::memory_order_acquire) > offset)
+    throw FileError(SystemErrorText("Can not read", path_, loadError_));
+}
+
+void TileSampleStore::StopLoading() {
+  if (!loader_.joinable()) return;
+  stopLoading_ = true;
+  loader_.join();
 }
 
 std::int16_t TileSampleStore::TileSample(std::int32_t NumCol, std::int32_t r, std::int32_t k) const {
@@ -66,6 +124,7 @@ std::int16_t TileSampleStore::TileSample(std::int32_t NumCol, std::int32_t r, st
 }
 
 std::vector<std::string> TileSampleStore::CloseTileSamples() {
+  StopLoading();
   std::vector<std::string> failures;
   data_.reset();
   size_ = 0;
@@ -79,6 +138,7 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
 }
 
 TileSampleStore::Memory TileSampleStore::ReleaseData(std::vector<std::string>& failures) {
+  StopLoading();
   Memory data = std::move(data_);
   data_ = Memory(nullptr, Unmap{0});
   for (std::string& failure : CloseTileSamples()) failures.push_back(std::move(failure));

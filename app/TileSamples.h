@@ -7,10 +7,14 @@
 // closing so that cooperating writers stay out while the samples are in use.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orolith {
@@ -37,6 +41,19 @@ class TileSampleStore {
   // the caller reports "Can not open file". A file of 2 GiB or more raises
   // RangeCheckError (nothing left open either). Must not be called while open.
   bool OpenTileSamples(const std::string& path);
+
+  // The same load on a thread of the store's own, from the end of the file
+  // back to its start, so that a caller working through the rows from the
+  // south (the grid conversion) starts on them while the rest arrive: it
+  // calls WaitLoadedFrom before it reads. Same results as OpenTileSamples
+  // for what can be known before reading; a read that fails later shows in
+  // WaitLoadedFrom.
+  bool OpenTileSamplesFromEnd(const std::string& path);
+  // Blocks until every byte from offset to the end of the file is loaded;
+  // at once after OpenTileSamples. A load that failed (a read error, the
+  // file shrank) raises FileError naming the file; closing stays the
+  // caller's.
+  void WaitLoadedFrom(std::size_t offset);
 
   // The first part of OpenTileSamples: opens the file read-only, takes the
   // shared lock, gives the sequential-read hint and takes the size. Same
@@ -69,10 +86,22 @@ class TileSampleStore {
   const std::string& Path() const { return path_; }
 
  private:
+  bool AllocateData();
+  void LoadFromEnd();
+  void StopLoading();
+
   int fd_ = -1;
   std::int32_t size_ = 0;
   Memory data_{nullptr, Unmap{0}};
   std::string path_;
+  // The background load: every byte from loadedFrom_ on is in; a failed
+  // load sets loadError_ (an errno). The mutex and condition carry the waiting.
+  std::thread loader_;
+  std::atomic<std::size_t> loadedFrom_{0};
+  std::atomic<int> loadError_{0};
+  std::atomic<bool> stopLoading_{false};
+  std::mutex loadMutex_;
+  std::condition_variable loadProgress_;
 };
 
 // Refuses samples that are not loaded or do not hold numRow x numCol
