@@ -1,10 +1,9 @@
 #include "ImageControl.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
+#include "platform/PngFile.h"
 
 namespace orolith {
 
@@ -67,15 +66,7 @@ void ImageControl::ClearBitmap() {
 
 void ImageControl::SaveToFile(const std::string& path) const {
   if (!hasBitmap_) throw FileError("Can not save " + path + ": the image holds no bitmap");
-  // Made whole in memory first, then written as one new file that replaces
-  // an earlier one only when complete.
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!bitmap_.save(&buffer, "PNG")) throw FileError("Can not write the image file " + path);
-  OutputFile file(path);
-  file.Write(png.constData(), static_cast<std::size_t>(png.size()));
-  file.Close();
+  SavePng(bitmap_, path);
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {

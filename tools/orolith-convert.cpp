@@ -20,6 +20,7 @@
 #include "app/TileSamples.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
+#include "platform/PngFile.h"
 #include "platform/NumberFormat.h"
 #include "tools/ToolSupport.h"
 
@@ -210,8 +211,7 @@ void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValue
   DrawSelectionOutline(image, view, EdgeOffsetsOf(header, edges));
   const QImage png(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
                    static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGB32);
-  if (!png.save(QString::fromStdString(*o.previewFile), "PNG"))
-    throw FileError("Can not write the preview " + *o.previewFile);
+  SavePng(png, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");
 }

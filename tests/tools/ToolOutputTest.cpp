@@ -50,6 +50,7 @@ const ToolOutput kOutputs[] = {
     {"xyz", kGrid, {"--quiet", "xyz", "<grid>", "<out>"}},
     {"filter", kGrid, {"--quiet", "filter", "<grid>", "<out>", "--kernel", "1,2,1,2,4,2,1,2,1"}},
     {"image", kGrid, {"--quiet", "image", "<grid>", "<out>", "--step", "40"}},
+    {"preview", kConvert, {"--quiet", "--preview", "<out>", "<tile>"}},
 };
 
 std::vector<std::string> Names(const fs::path& dir) {
@@ -138,7 +139,7 @@ TEST_F(ToolOutputs, FullDiskLeavesTheEarlierOutput) {
   test::WriteFile(out, kEarlier);
   const unsigned long long free = disk.FreeBytes();
   for (const ToolOutput& output : kOutputs) {
-    if (output.name == std::string("image")) continue;  // fits in the space
+    if (output.name == std::string("image") || output.name == std::string("preview")) continue;  // they fit
     SCOPED_TRACE(output.name);
     const test::ToolRun run = Run(output, out);
     EXPECT_EQ(run.status, 1);
