@@ -88,7 +88,7 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
     // Grid rows run south to north: the samples arrive from the end of the
     // file while the first rows are already being written.
     if (!samples.OpenTileSamplesFromEnd(tileFilePath)) {
-      report("Can not open file");
+      report(kCannotOpenFile);
       return end(GridExportResult::Failed);
     }
     RequireWholeTile(samples, h.NumRow, h.NumCol);
@@ -120,7 +120,14 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
         // The window lies inside the tile and the file holds the whole tile
         // (both checked above), so the row's samples are read in place.
         const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
-        samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
+        // Samples that cannot be read are samples that cannot be loaded,
+        // whenever the load finds out.
+        try {
+          samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
+        } catch (const FileError&) {
+          report(kCannotOpenFile);
+          return end(GridExportResult::Failed);
+        }
         const std::uint8_t* in = samples.Data() + rowAt;
         float* row = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
         // Written with masks instead of branches, in 16 bits where it can
@@ -146,7 +153,6 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
     }
     const double min = seen ? low : 1e38;
     const double max = seen ? high : -1e38;
-    if (progress) progress->SetVisible(false);
     out->Close(min, max);
   } catch (const std::exception& e) {
     report(e.what());

@@ -23,6 +23,8 @@ std::int32_t ConvertTileToText(const TextConversionRequest& request, ProgressBar
     result = ExportAsciiFile(request.Header, window, request.RowStep, request.ColStep, samples,
                              request.OutputPath, progress);
   } catch (...) {
+    // Refused before the bar was taken over (an inverted window) it still
+    // goes, as every failed conversion hides it.
     if (progress) progress->SetVisible(false);
     release();
     throw;

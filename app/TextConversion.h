@@ -10,12 +10,12 @@
 
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
+#include "app/TileSamples.h"
 #include "platform/Errors.h"
 #include "platform/ProgressBar.h"
 
 namespace orolith {
 
-inline constexpr char kCannotOpenFile[] = "Can not open file";
 inline constexpr char kRowStepMustNotBeZero[] = "The row step must not be 0";
 // "<records> records", the message that ends a conversion.
 std::string RecordsMessage(std::int32_t records);

@@ -138,8 +138,10 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
 }
 
 TileSampleStore::Memory TileSampleStore::ReleaseData(std::vector<std::string>& failures) {
-  StopLoading();
-  Memory data = std::move(data_);
+  // A load still under way finishes first: only a whole file is handed over.
+  if (loader_.joinable()) loader_.join();
+  Memory data(nullptr, Unmap{0});
+  if (loadedFrom_.load() == 0) data = std::move(data_);
   data_ = Memory(nullptr, Unmap{0});
   for (std::string& failure : CloseTileSamples()) failures.push_back(std::move(failure));
   return data;

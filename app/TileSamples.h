@@ -19,6 +19,9 @@
 
 namespace orolith {
 
+// What a conversion tells the user when the samples cannot be loaded.
+inline constexpr char kCannotOpenFile[] = "Can not open file";
+
 class TileSampleStore {
  public:
   // Anonymous memory of its own (huge pages where the system gives them:
@@ -75,7 +78,8 @@ class TileSampleStore {
   // Closes as CloseTileSamples does (its failures go to failures) but hands
   // the loaded bytes (Size() of them, page-aligned) to the caller instead of
   // freeing them: for a reader that keeps the samples after the file and its
-  // lock are released. Null when nothing is loaded.
+  // lock are released. A background load is waited for. Null when nothing
+  // (or not all of the file) is loaded.
   Memory ReleaseData(std::vector<std::string>& failures);
 
   bool IsOpen() const { return fd_ >= 0; }
