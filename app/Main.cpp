@@ -456,16 +456,26 @@ void TForm1::ToGSGrid1Click() {
     GridExportEnded(nullptr);
     return;
   }
-  if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
+  try {
+    if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
+      GridExportEnded(nullptr);
+      return;
+    }
+    Panel2->hide();
+    SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
+    TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+    // The outcome arrives as a queued call: an error there must not unwind
+    // through the event loop's frames.
+    FGridExport = std::make_unique<GridExportJob>(
+        std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
+        [this](const GridExportOutcome& outcome) { Guarded([this, &outcome] { GridExportEnded(&outcome); })(); });
+    FGridExport->Start();
+  } catch (...) {
+    // Whatever failed before the worker took over, the window comes back.
+    FGridExport.reset();
     GridExportEnded(nullptr);
-    return;
+    throw;
   }
-  Panel2->hide();
-  SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
-  TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
-  FGridExport = std::make_unique<GridExportJob>(std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
-                                                [this](const GridExportOutcome& outcome) { GridExportEnded(&outcome); });
-  FGridExport->Start();
 }
 
 void TForm1::GridExportEnded(const GridExportOutcome* outcome) {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/ReliefLoader.h"
+#include "platform/gui/Application.h"
 
 namespace orolith {
 
@@ -39,10 +40,13 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
   };
   loader_ = std::make_unique<ReliefLoader>(
       this, [this](std::shared_ptr<const ReliefPyramid> relief, const std::string& error) {
-        if (relief)
-          view_->SetRelief(std::move(relief));
-        else
-          view_->ShowMessage(QString::fromStdString(error));
+        // Delivered as a queued call: nothing may unwind through the event loop.
+        Guarded([&] {
+          if (relief)
+            view_->SetRelief(std::move(relief));
+          else
+            view_->ShowMessage(QString::fromStdString(error));
+        })();
       });
 }
 
