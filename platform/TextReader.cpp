@@ -22,8 +22,8 @@ std::string SystemErrorText(const std::string& what, const std::string& path, in
 TextReader::TextReader(const std::string& path) : name_(path) {
   const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
   if (!opened.Ok()) throw FileError(SystemErrorText("Can not open", path, opened.error));
-  // A read that fails ends the text where it failed, as the end of the file
-  // would (a directory reads as empty): the scan then says what is missing.
+  // A directory of that name reads as empty, and the scan then says what is
+  // missing; any other failing read is the file's and says so.
   char chunk[4096];
   sys::Result<std::size_t> got;
   do {
@@ -31,6 +31,7 @@ TextReader::TextReader(const std::string& path) : name_(path) {
     text_.append(chunk, got.value);
   } while (got.Ok() && got.value == sizeof chunk);
   (void)sys::Close(opened.value);
+  if (!got.Ok() && got.error != EISDIR) throw FileError(SystemErrorText("Can not read", path, got.error));
 }
 
 TextReader::TextReader(std::string name, std::string content)

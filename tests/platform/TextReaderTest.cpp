@@ -83,8 +83,8 @@ TEST(TextReader, MissingFileNamesTheFile) {
   }
 }
 
-// Files are read whole however long; a read that fails ends the text there,
-// as the end of the file would, and a directory reads as empty.
+// Files are read whole however long; a read that fails says so, naming the
+// file; a directory reads as empty.
 TEST(TextReader, FilesReadWholeUntilTheirEndOrAFailedRead) {
   test::TempDir tmp;
   const std::string path = tmp / "long.hdr";
@@ -96,9 +96,12 @@ TEST(TextReader, FilesReadWholeUntilTheirEndOrAFailedRead) {
   {
     test::ScriptedCalls calls;
     calls.Fail(test::Call::Read, 2, EIO);
-    TextReader cut(path);
-    EXPECT_EQ(cut.ReadInteger(), 0);  // only blanks before the failure
-    EXPECT_TRUE(cut.AtEnd());
+    try {
+      TextReader cut(path);
+      ADD_FAILURE() << "a failed read went unnoticed";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Can not read " + path + ": Input/output error");
+    }
   }
 
   EXPECT_TRUE(TextReader(tmp.Path().string()).AtEnd());
