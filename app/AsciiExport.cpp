@@ -108,7 +108,7 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
   std::int64_t colStride = 0;
   if (FirstTaken(firstCol, ColStep, 1, k, colStride)) {
     for (; k <= lastCol; k += colStride) {
-      const double lon = ToDouble(FAdd(FMul(static_cast<Extended>(k - 1), header.StepLon), header.UpperLeftLon));
+      const double lon = ColumnLongitude(header, k);
       const std::size_t at = lonTexts.size();
       lonTexts.resize(at + kSlot);
       std::size_t n = FormatGeneral(lon, separator, lonTexts.data() + at);
@@ -130,7 +130,7 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
   std::int64_t rowStride = 0;
   if (FirstTaken(firstRow, RowStep, 1, r, rowStride)) {
     for (; r <= lastRow; r += rowStride) {
-      const double lat = ToDouble(FSub(header.UpperLeftLat, FMul(static_cast<Extended>(r - 1), header.StepLat)));
+      const double lat = RowLatitude(header, r);
       char latText[kSlot] = {};
       std::size_t latLength = FormatGeneral(lat, separator, latText);
       latText[latLength++] = ',';

@@ -96,10 +96,7 @@ std::int32_t RoundedMean(std::int32_t sum, std::int32_t count) { return FloorDiv
 class LevelShader {
  public:
   LevelShader(const ReliefPyramid& relief, int level)
-      : lv_(relief.LevelAt(level)),
-        noData_(relief.Header().BrackCode),
-        rampSteps_(std::int64_t{std::max(relief.Highest(), 0)} + 1),
-        inverseSteps_(1.0 / static_cast<double>(rampSteps_)) {
+      : relief_(relief), lv_(relief.LevelAt(level)), noData_(relief.Header().BrackCode) {
     constexpr double kExaggeration = 3.0;
     constexpr double kMetresPerDegree = 111320.0;
     const DemTileHeader& h = relief.Header();
@@ -138,25 +135,14 @@ class LevelShader {
     const float q = static_cast<float>(north - south) * northScale_;
     // Lit by (-cos 45 sin 45, cos 45 cos 45, sin 45), relative to flat ground.
     const float shade = (0.70710678f * (p - q) + 1.0f) / std::sqrt(1.0f + p * p + q * q);
-    const std::size_t level = static_cast<std::size_t>(Level(z));
+    const std::size_t level = static_cast<std::size_t>(relief_.RampLevelOf(z));
     return Shaded(z > 0 ? LandRamp()[level] : SeaRamp()[level], shade);
   }
 
  private:
-  // RampLevel without its division: an estimate, corrected to the exact
-  // quotient 255 |z| div n.
-  int Level(std::int32_t z) const {
-    const std::int64_t scaled = 255 * std::int64_t{std::abs(z)};
-    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(scaled) * inverseSteps_);
-    if (q * rampSteps_ > scaled) --q;
-    if ((q + 1) * rampSteps_ <= scaled) ++q;
-    return static_cast<int>(std::min<std::int64_t>(q, 255));
-  }
-
+  const ReliefPyramid& relief_;
   const ReliefPyramid::Level& lv_;
   const std::int16_t noData_;
-  const std::int64_t rampSteps_;
-  const double inverseSteps_;
   float eastScale_ = 0;
   float northScale_ = 0;
 };
@@ -221,6 +207,9 @@ bool ReliefPyramid::TakeSamples(std::shared_ptr<std::uint8_t> samples, const std
     }
   }
   highest_ = highest;
+  rampLevels_.resize(65536);
+  for (int z = INT16_MIN; z <= INT16_MAX; ++z)
+    rampLevels_[static_cast<std::uint16_t>(z)] = static_cast<std::uint8_t>(RampLevel(z, highest));
   levels_.clear();
   levels_.push_back(std::move(base));
   return true;

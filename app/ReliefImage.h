@@ -82,6 +82,8 @@ class ReliefPyramid {
   const DemTileHeader& Header() const { return header_; }
   // The highest sample that is not no-data; INT16_MIN when there is none.
   std::int32_t Highest() const { return highest_; }
+  // RampLevel(z, Highest()), looked up: shading asks it for every pixel.
+  int RampLevelOf(std::int16_t z) const { return rampLevels_[static_cast<std::uint16_t>(z)]; }
   int LevelCount() const { return static_cast<int>(levels_.size()); }
   const Level& LevelAt(int level) const { return levels_[static_cast<std::size_t>(level)]; }
   // Bytes held by levels 1 and up.
@@ -95,6 +97,7 @@ class ReliefPyramid {
 
   DemTileHeader header_{};
   std::int32_t highest_ = INT16_MIN;
+  std::vector<std::uint8_t> rampLevels_;  // by the height's 16 bits
   std::vector<Level> levels_;
 };
 

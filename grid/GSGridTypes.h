@@ -62,6 +62,18 @@ inline constexpr double GridBlankThreshold = 1.7e38;
 
 inline bool IsGridValue(double z) { return z <= GridBlankThreshold; }
 
+// The height range of a grid as its header carries it: the smallest and the
+// largest value, blanks left out; 1e38 and -1e38 while no value was seen.
+struct GridHeightRange {
+  double Min = 1e38;
+  double Max = -1e38;
+  void Add(double z) {
+    if (!IsGridValue(z)) return;
+    if (z > Max) Max = z;
+    if (z < Min) Min = z;
+  }
+};
+
 namespace gridfile {
 
 // Byte layout of the file.

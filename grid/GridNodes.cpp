@@ -120,18 +120,14 @@ bool GridFile::SetMiniMaxZCape(double Min, double Max) {
 }
 
 void GridFile::GetAndSetMiniMaxCape() {
-  double min = 1e38;
-  double max = -1e38;
+  GridHeightRange range;
   for (std::int32_t row = 1; row <= Cape.NumRow; ++row) {
     for (std::int32_t col = 1; col <= Cape.NumCol; ++col) {
       double z;
-      if (Node(row, col, z) && IsGridValue(z)) {
-        if (z > max) max = z;
-        if (z < min) min = z;
-      }
+      if (Node(row, col, z)) range.Add(z);
     }
   }
-  SetMiniMaxZCape(min, max);
+  SetMiniMaxZCape(range.Min, range.Max);
 }
 
 bool GridFile::IsEqualCapes(const rcGridCape& EthalonCape) const {

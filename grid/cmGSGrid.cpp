@@ -23,25 +23,10 @@ TGSGrid::TGSGrid(QObject* owner) : QObject(owner) { SetProgressBar(&pbOwnBar); }
 TGSGrid::~TGSGrid() {
   // Close before the bar goes, so nothing can reach a destroyed bar.
   try {
-    TGSGrid::CloseGSGrid();
+    CloseGSGrid();
   } catch (...) {
   }
   SetProgressBar(nullptr);
-}
-
-bool TGSGrid::OpenGSGrid() {
-  const bool opened = GridFile::OpenGSGrid();
-  ShowCloseFailures();
-  return opened;
-}
-
-void TGSGrid::CloseGSGrid() {
-  GridFile::CloseGSGrid();
-  ShowCloseFailures();
-}
-
-void TGSGrid::ShowCloseFailures() {
-  for (const std::string& text : TakeCloseFailures()) CurrentDialogs().ErrorBox(text);
 }
 
 bool TGSGrid::SaveGSGridDlg(const std::string& Title) {

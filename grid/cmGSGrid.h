@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "grid/GridFile.h"
+#include "grid/GridFileWithBoxes.h"
 #include "grid/ImageControl.h"
 #include "grid/OwnProgressBar.h"
 
 namespace orolith {
 
-class TGSGrid : public QObject, public GridFile {
+class TGSGrid : public QObject, public GridFileWithBoxes {
   Q_OBJECT
 
  public:
@@ -27,11 +27,6 @@ class TGSGrid : public QObject, public GridFile {
   // component).
   explicit TGSGrid(QObject* owner);
   ~TGSGrid() override;
-
-  // The engine's operations, each failure recorded on the way shown in an
-  // error box ("No Unmapping File", "No Closing").
-  bool OpenGSGrid() override;
-  void CloseGSGrid() override;
 
   // Asks for a grid file to save to; true (and GridName set) when confirmed.
   bool SaveGSGridDlg(const std::string& Title);
@@ -70,7 +65,6 @@ class TGSGrid : public QObject, public GridFile {
   bool GridToDatDlg();
 
  private:
-  void ShowCloseFailures();
 
   OwnProgressBar pbOwnBar;
 };

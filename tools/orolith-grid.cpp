@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "grid/GridCapeText.h"
-#include "grid/GridFile.h"
+#include "grid/GridFileWithBoxes.h"
 #include "grid/GridFileWriter.h"
 #include "grid/ImageControl.h"
 #include "grid/cmGSGrid.h"
@@ -143,32 +143,6 @@ Options ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
-// The engine with the component's reports: what a close records goes out as
-// error lines (the tool's error boxes), on every way the grid is closed.
-class ToolGrid : public GridFile {
- public:
-  ~ToolGrid() override {
-    try {
-      ToolGrid::CloseGSGrid();
-    } catch (...) {
-    }
-  }
-  bool OpenGSGrid() override {
-    const bool opened = GridFile::OpenGSGrid();
-    ShowCloseFailures();
-    return opened;
-  }
-  void CloseGSGrid() override {
-    GridFile::CloseGSGrid();
-    ShowCloseFailures();
-  }
-
- private:
-  void ShowCloseFailures() {
-    for (const std::string& text : TakeCloseFailures()) CurrentDialogs().ErrorBox(text);
-  }
-};
-
 // Opens the grid and loads its header, or says why not (the component's
 // warnings) and answers false.
 bool OpenGrid(GridFile& grid, const std::string& path) {
@@ -235,8 +209,7 @@ int Filter(GridFile& source, const Options& o, ProgressBar* progress) {
     progress->SetPosition(0);
     progress->SetVisible(true);
   }
-  // The range of the nodes that hold a value, as a grid's own range is taken.
-  double min = 1e38, max = -1e38;
+  GridHeightRange range;
   std::vector<float> row(static_cast<std::size_t>(numCol));
   for (std::int32_t r = 1; r <= numRow; ++r) {
     for (std::int32_t c = 1; c <= numCol; ++c) {
@@ -244,16 +217,13 @@ int Filter(GridFile& source, const Options& o, ProgressBar* progress) {
       float& node = row[c - 1];
       node = GridBlankStored;
       source.FilteredNodeValue(c, r, o.kernel, node);
-      if (IsGridValue(node)) {
-        min = std::min<double>(min, node);
-        max = std::max<double>(max, node);
-      }
+      range.Add(node);
     }
     target->WriteNodes(row.data(), row.size());
     if (progress) progress->SetPosition(r);
   }
   if (progress) progress->SetVisible(false);
-  target->Close(min, max);
+  target->Close(range.Min, range.Max);
   return kExitOk;
 }
 
@@ -287,7 +257,7 @@ int Run(const Options& o, char* program) {
   std::setlocale(LC_ALL, "");
 
   if (o.command != "image") {
-    ToolGrid grid;
+    GridFileWithBoxes grid;
     return OnGrid(grid, o, progress, [&] {
       if (o.command == "info") return Info(grid);
       if (o.command == "sample") return Sample(grid, o.points);
