@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/GridExport.h"
-#include "BestOfFive.h"
-#include "support/TileGenerator.h"
+#include "bench/BestOfFive.h"
+#include "tests/support/TileGenerator.h"
 
 namespace {
 

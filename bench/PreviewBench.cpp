@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Main.h"
-#include "app/ReliefImage.h"
-#include "app/TilePreview.h"
+#include "app/gui/Main.h"
+#include "app/relief/ReliefImage.h"
+#include "app/gui/TilePreview.h"
 #include "platform/gui/Application.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TileGenerator.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TileGenerator.h"
 
 namespace {
 

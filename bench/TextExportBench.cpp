@@ -11,8 +11,8 @@
 
 #include "app/TextConversion.h"
 #include "platform/NumberFormat.h"
-#include "BestOfFive.h"
-#include "support/TileGenerator.h"
+#include "bench/BestOfFive.h"
+#include "tests/support/TileGenerator.h"
 
 namespace {
 

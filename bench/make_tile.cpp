@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "support/TileGenerator.h"
+#include "tests/support/TileGenerator.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

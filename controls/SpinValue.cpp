@@ -1,4 +1,4 @@
-#include "SpinValue.h"
+#include "controls/SpinValue.h"
 
 #include <locale.h>
 #include <stdlib.h>

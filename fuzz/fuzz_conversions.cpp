@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 #include "app/AsciiExport.h"
 #include "app/GridExport.h"
 #include "app/SelectionWindow.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 #include "app/SelectionWindow.h"
 #include "app/TileHeader.h"
 #include "platform/Checked.h"

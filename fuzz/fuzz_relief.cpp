@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "FuzzSupport.h"
-#include "app/ReliefImage.h"
+#include "fuzz/FuzzSupport.h"
+#include "app/relief/ReliefImage.h"
 
 using namespace orolith;
 

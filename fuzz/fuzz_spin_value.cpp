@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
 

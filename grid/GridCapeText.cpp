@@ -1,4 +1,4 @@
-#include "GridCapeText.h"
+#include "grid/GridCapeText.h"
 
 #include <charconv>
 #include <cmath>

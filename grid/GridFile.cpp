@@ -1,5 +1,5 @@
 // Lifecycle of the grid file: open, close, test, header, creation, update.
-#include "GridFile.h"
+#include "grid/GridFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "GridFileWriter.h"
+#include "grid/GridFileWriter.h"
 
 #include <bit>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "GridFile.h"
+#include "grid/GridFile.h"
 #include "platform/Checked.h"
 
 namespace orolith {

@@ -2,7 +2,7 @@
 // height range and header comparison.
 #include <algorithm>
 
-#include "GridFile.h"
+#include "grid/GridFile.h"
 #include "platform/Checked.h"
 
 namespace orolith {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "GridFile.h"
+#include "grid/GridFile.h"
 #include "platform/Checked.h"
 
 namespace orolith {

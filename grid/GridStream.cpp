@@ -1,4 +1,4 @@
-#include "GridStream.h"
+#include "grid/GridStream.h"
 
 #include <fcntl.h>
 

@@ -1,12 +1,12 @@
 // A grid as XYZ text: one line "X,Y,Z" CR LF per node that holds a value,
 // column by column from MinX, each column from MinY upward.
-#include "GridXyz.h"
+#include "grid/GridXyz.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "GridFile.h"
+#include "grid/GridFile.h"
 #include "platform/BufferedOutputFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"

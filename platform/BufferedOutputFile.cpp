@@ -1,4 +1,4 @@
-#include "BufferedOutputFile.h"
+#include "platform/BufferedOutputFile.h"
 
 #include <cstring>
 

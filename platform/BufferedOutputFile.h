@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "OutputFile.h"
+#include "platform/OutputFile.h"
 
 namespace orolith {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>  // std::in_range
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace orolith {
 

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <optional>
 #include <random>
 
-#include "Errors.h"
-#include "SystemCalls.h"
+#include "platform/Errors.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 

@@ -3,7 +3,7 @@
 // or a cross-thread relay shows the state by overriding Changed().
 #pragma once
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace orolith {
 

@@ -1,4 +1,4 @@
-#include "TextReader.h"
+#include "platform/TextReader.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Errors.h"
-#include "SystemCalls.h"
+#include "platform/Errors.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 

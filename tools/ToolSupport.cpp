@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/Locale.h"
+#include "platform/qt/Locale.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextReader.h"
 

@@ -2,8 +2,6 @@
 // preview, for scripts.
 // The tile is loaded, the edges set and the conversions run by the same
 // library calls the main window makes, so the files are the window's files.
-#include <QImage>
-#include <QString>
 
 #include <atomic>
 #include <csignal>
@@ -13,14 +11,14 @@
 #include <vector>
 
 #include "app/GridExport.h"
-#include "app/ReliefImage.h"
+#include "app/relief/ReliefImage.h"
 #include "app/TextConversion.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSamples.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
-#include "platform/PngFile.h"
+#include "platform/qt/PngFile.h"
 #include "platform/NumberFormat.h"
 #include "tools/ToolSupport.h"
 
@@ -209,9 +207,7 @@ void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValue
   RgbImage image;
   RenderRelief(*relief, view, kNoDataGrey, image);
   DrawSelectionOutline(image, view, EdgeOffsetsOf(header, edges));
-  const QImage png(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
-                   static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGB32);
-  SavePng(png, *o.previewFile);
+  SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");
 }

@@ -1,4 +1,4 @@
-#include "CheckBox.h"
+#include "platform/gui/CheckBox.h"
 
 namespace orolith {
 

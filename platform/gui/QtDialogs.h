@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "../Dialogs.h"
+#include "platform/Dialogs.h"
 
 class QDialog;
 class QWidget;

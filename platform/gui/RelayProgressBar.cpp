@@ -1,4 +1,4 @@
-#include "RelayProgressBar.h"
+#include "platform/gui/RelayProgressBar.h"
 
 #include <QMetaObject>
 #include <QTimer>

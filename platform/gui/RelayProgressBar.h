@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "../ProgressBar.h"
+#include "platform/ProgressBar.h"
 
 namespace orolith {
 

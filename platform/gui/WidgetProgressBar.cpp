@@ -1,4 +1,4 @@
-#include "WidgetProgressBar.h"
+#include "platform/gui/WidgetProgressBar.h"
 
 namespace orolith {
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
-#include "../ProgressBar.h"
+#include "platform/ProgressBar.h"
 
 namespace orolith {
 

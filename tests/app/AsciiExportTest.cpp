@@ -8,9 +8,9 @@
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
-#include "support/ScriptedCalls.h"
-#include "support/TempDir.h"
-#include "WorkedExampleTile.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/TempDir.h"
+#include "tests/app/WorkedExampleTile.h"
 
 namespace orolith {
 namespace {

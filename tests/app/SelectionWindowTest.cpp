@@ -4,7 +4,7 @@
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
-#include "WorkedExampleTile.h"
+#include "tests/app/WorkedExampleTile.h"
 
 namespace orolith {
 namespace {

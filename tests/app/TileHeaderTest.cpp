@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/TileHeader.h"
-#include "support/TileGenerator.h"
+#include "tests/support/TileGenerator.h"
 
 namespace orolith::test {
 

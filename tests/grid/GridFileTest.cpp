@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "GridTestSupport.h"
+#include "tests/grid/GridTestSupport.h"
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
-#include "support/ScriptedCalls.h"
-#include "support/ScriptedDialogs.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace orolith {
 

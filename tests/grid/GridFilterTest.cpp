@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "GridTestSupport.h"
+#include "tests/grid/GridTestSupport.h"
 #include "grid/GridFile.h"
 
 namespace orolith {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "GridTestSupport.h"
+#include "tests/grid/GridTestSupport.h"
 #include "grid/GridFile.h"
 
 namespace orolith {

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <optional>
 
-#include "GridTestSupport.h"
+#include "tests/grid/GridTestSupport.h"
 #include "grid/GridFile.h"
 #include "platform/Errors.h"
 

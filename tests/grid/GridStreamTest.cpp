@@ -12,8 +12,8 @@
 
 #include "grid/GridStream.h"
 #include "platform/Errors.h"
-#include "support/ScriptedCalls.h"
-#include "support/TempDir.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 

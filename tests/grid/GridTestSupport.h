@@ -14,7 +14,7 @@
 
 #include "grid/GSGridTypes.h"
 #include "platform/ProgressBar.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 

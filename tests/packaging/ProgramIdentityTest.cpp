@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/About.h"
-#include "app/Artwork.h"
+#include "app/gui/About.h"
+#include "app/qt/Artwork.h"
 
 namespace orolith {
 namespace {

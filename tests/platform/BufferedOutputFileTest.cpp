@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/Errors.h"
-#include "support/ScriptedCalls.h"
-#include "support/TempDir.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {

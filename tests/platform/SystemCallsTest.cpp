@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "support/ScriptedCalls.h"
-#include "support/TempDir.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {

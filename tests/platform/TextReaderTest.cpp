@@ -4,8 +4,8 @@
 
 #include "platform/Errors.h"
 #include "platform/TextReader.h"
-#include "support/ScriptedCalls.h"
-#include "support/TempDir.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {

@@ -18,9 +18,9 @@
 #include "grid/GridFile.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
-#include "support/ToolRunner.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/ToolRunner.h"
 
 namespace orolith {
 namespace {

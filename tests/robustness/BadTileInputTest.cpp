@@ -21,15 +21,15 @@
 #include <tuple>
 #include <vector>
 
-#include "app/DirectoryTree.h"
-#include "app/Main.h"
+#include "app/gui/DirectoryTree.h"
+#include "app/gui/Main.h"
 #include "app/TileHeader.h"
-#include "controls/cmSpinExt.h"
+#include "controls/gui/cmSpinExt.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
-#include "support/ToolRunner.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/ToolRunner.h"
 
 namespace orolith {
 namespace {

@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "app/DirectoryTree.h"
-#include "app/Main.h"
-#include "grid/ImageControl.h"
-#include "grid/cmGSGrid.h"
+#include "app/gui/DirectoryTree.h"
+#include "app/gui/Main.h"
+#include "grid/gui/ImageControl.h"
+#include "grid/gui/cmGSGrid.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
-#include "support/ScriptedCalls.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
-#include "support/TileGenerator.h"
+#include "tests/support/ScriptedCalls.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TileGenerator.h"
 
 namespace orolith {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/ScriptedCalls.h"
+#include "tests/support/ScriptedCalls.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "support/TileGenerator.h"
+#include "tests/support/TileGenerator.h"
 
 #include <cerrno>
 #include <cstdlib>

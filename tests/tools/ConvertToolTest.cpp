@@ -8,14 +8,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "support/ToolRunner.h"
-#include "app/DirectoryTree.h"
+#include "tests/support/qt/ToolRunner.h"
+#include "app/gui/DirectoryTree.h"
 #include "app/GridExport.h"
-#include "app/Main.h"
-#include "controls/cmSpinExt.h"
+#include "app/gui/Main.h"
+#include "controls/gui/cmSpinExt.h"
 #include "platform/NumberFormat.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {

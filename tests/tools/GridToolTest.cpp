@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <map>
 
-#include "support/ToolRunner.h"
-#include "grid/GridCapeDlg.h"
-#include "grid/GridTestSupport.h"
-#include "grid/ImageControl.h"
-#include "grid/cmGSGrid.h"
+#include "tests/support/qt/ToolRunner.h"
+#include "grid/gui/GridCapeDlg.h"
+#include "tests/grid/GridTestSupport.h"
+#include "grid/gui/ImageControl.h"
+#include "grid/gui/cmGSGrid.h"
 #include "platform/NumberFormat.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
-#include "support/TileGenerator.h"
-#include "support/ToolRunner.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TileGenerator.h"
+#include "tests/support/qt/ToolRunner.h"
 
 extern char** environ;
 

@@ -1,0 +1,102 @@
+#include "app/gui/DirectoryTree.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStorageInfo>
+#include <QTimer>
+
+#include "platform/Errors.h"
+
+namespace orolith {
+
+DirectoryTree::DirectoryTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
+  model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+  model_->setReadOnly(true);
+  setModel(model_);
+  for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
+  header()->hide();
+  // Deep paths get a horizontal scroll bar rather than clipped names.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setExpandsOnDoubleClick(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformRowHeights(true);
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+    if (index.isValid()) directory_ = model_->filePath(index);
+  });
+  // The model reads directories in the background: once a directory on the
+  // way to the current one has been read, open the path further down.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (directory_ == loaded || directory_.startsWith(loaded == "/" ? loaded : loaded + "/")) ShowDirectory();
+  });
+}
+
+void DirectoryTree::ShowDirectory() {
+  const QModelIndex index = model_->index(directory_);
+  if (!index.isValid()) return;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) expand(up);
+  expand(index);
+  QSignalBlocker block(selectionModel());
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  // The rows just expanded are laid out and sized later; scroll after that.
+  QTimer::singleShot(100, this, [this] {
+    const QModelIndex current = model_->index(directory_);
+    if (current.isValid()) scrollTo(current, QAbstractItemView::PositionAtCenter);
+  });
+}
+
+void DirectoryTree::SetDrive(const QString& root) {
+  const QDir dir(root);
+  if (!dir.exists() || !dir.isReadable())
+    throw Error("Cannot read drive " + root.toStdString());
+  drive_ = root;
+  model_->setRootPath(root);
+  setRootIndex(model_->index(root).parent());
+  SetDirectory(root);
+}
+
+void DirectoryTree::SetDirectory(const QString& path) {
+  directory_ = QDir::cleanPath(QDir(path).absolutePath());
+  ShowDirectory();
+}
+
+void DirectoryTree::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeView::mouseDoubleClickEvent(event);
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid()) directory_ = model_->filePath(index);
+  emit DoubleClicked();
+}
+
+DriveSelector::DriveSelector(QWidget* parent) : QComboBox(parent) { Reload(); }
+
+void DriveSelector::Reload() {
+  QSignalBlocker block(this);
+  clear();
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (!volume.isValid() || !volume.isReady()) continue;
+    const QString root = volume.rootPath();
+    if (findData(root) >= 0) continue;
+    addItem(root == "/" ? QStringLiteral("/") : root, root);
+  }
+}
+
+void DriveSelector::ShowDriveOf(const QString& path) {
+  const QString root = VolumeRootOf(path);
+  int at = findData(root);
+  QSignalBlocker block(this);
+  if (at < 0) {
+    addItem(root, root);
+    at = count() - 1;
+  }
+  setCurrentIndex(at);
+}
+
+QString VolumeRootOf(const QString& path) {
+  const QStorageInfo volume(path);
+  return volume.isValid() ? volume.rootPath() : QStringLiteral("/");
+}
+
+}  // namespace orolith

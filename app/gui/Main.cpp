@@ -1,0 +1,526 @@
+#include "app/gui/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "app/gui/About.h"
+#include "app/qt/Artwork.h"
+#include "app/gui/DirectoryTree.h"
+#include "app/gui/FormScale.h"
+#include "app/gui/GridExportJob.h"
+#include "app/SelectionWindow.h"
+#include "app/TextConversion.h"
+#include "app/gui/TilePreview.h"
+#include "controls/gui/cmSpinExt.h"
+#include "grid/gui/cmGSGrid.h"
+#include "platform/Checked.h"
+#include "platform/NumberFormat.h"
+#include "platform/TextReader.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/CheckBox.h"
+#include "platform/gui/QtDialogs.h"
+#include "platform/gui/WidgetProgressBar.h"
+
+namespace orolith {
+
+namespace {
+
+constexpr char kTitle[] = "Orolith";
+
+QFrame* LoweredPanel(QWidget* parent, const QRect& geometry) {
+  auto* panel = new QFrame(parent);
+  panel->setGeometry(geometry);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setLineWidth(1);
+  return panel;
+}
+
+// The style draws a check box's box and the gap after it at widths of its
+// own, which need not grow with the font as the caption does: a box gets at
+// least the width its caption needs, growing away from the panel edge it
+// keeps to.
+void FitCheckBox(QCheckBox* box, bool keepRightEdge) {
+  QRect geometry = box->geometry();
+  const int needed = std::max(geometry.width(), box->sizeHint().width());
+  if (keepRightEdge)
+    geometry.setLeft(geometry.right() + 1 - needed);
+  else
+    geometry.setWidth(needed);
+  box->setGeometry(geometry);
+}
+
+std::string Pad22(const char* name) {
+  std::string s = name;
+  s.resize(22, ' ');
+  return s;
+}
+
+}  // namespace
+
+CaptionLabel::CaptionLabel(const QString& caption, QWidget* parent)
+    : QWidget(parent), label_(new QLabel(this)) {
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label_->setTextFormat(Qt::PlainText);
+  SetCaption(caption.toStdString());
+}
+
+void CaptionLabel::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  QString shown = QString::fromStdString(caption);
+  shown.replace('\r', '\n');
+  if (shown.endsWith('\n')) shown.chop(1);
+  label_->setText(shown);
+  label_->adjustSize();
+  resize(label_->size());
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("Form1");
+  setWindowTitle(kTitle);
+  setWindowIcon(ProgramIcon());
+  // The window shows its texts in the application's font, which the user
+  // may have set larger; the layout grows from it (see BuildControls).
+  BuildMenu();
+  BuildControls();
+  move(145, 70);
+  // Single border, not resizable: the client area is fixed.
+  setFixedSize(sizeHint());
+  statusBar()->setSizeGripEnabled(false);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FGridExport.reset();  // stops a run still going
+  TileFilePath.clear();
+}
+
+void TForm1::BuildMenu() {
+  MainMenu1 = menuBar();
+  File1 = MainMenu1->addMenu("&File");
+  Saveas1 = File1->addAction("&Save as...");
+  N1 = File1->addSeparator();
+  Exit1 = File1->addAction("&Exit");
+  Exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  Exit1->setShortcutContext(Qt::ApplicationShortcut);
+  Process1 = MainMenu1->addMenu("&Convert");
+  ToASCII = Process1->addAction("To &ASCII...");
+  ToGSGrid1 = Process1->addAction("To GS &Grid...");
+  View1 = MainMenu1->addMenu("&View");
+  TilePreview1 = View1->addAction("Tile &preview");
+  TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  TilePreview1->setEnabled(false);  // until a tile is loaded
+  Help1 = MainMenu1->addMenu("&Help");
+  About1 = Help1->addAction("&About...");
+  const QIcon icon = ProgramIcon();
+  Saveas1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  Exit1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  About1->setIcon(icon);
+
+  connect(Saveas1, &QAction::triggered, this, Guarded([this] { Saveas1Click(); }));
+  connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
+  connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
+  connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
+  connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
+  connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
+}
+
+void TForm1::BuildControls() {
+  // The layout is in pixels for the font it was drawn for, scaled to ours.
+  const FormScale scale(font());
+  auto* client = new QWidget(this);
+  client->setFixedSize(scale.Size(387, 258));
+  setCentralWidget(client);
+
+  DOTree = new DirectoryTree(client);
+  DOTree->setGeometry(scale.Rect(0, 30, 145, 209));
+  DriveComboBox1 = new DriveSelector(client);
+  DriveComboBox1->setGeometry(scale.Rect(0, 240, 145, 19));
+
+  Panel1 = LoweredPanel(client, scale.Rect(152, 30, 233, 127));
+  Label1 = new CaptionLabel("Label1", Panel1);
+  Label1->move(scale.X(8), scale.Y(8));
+  Label2 = new CaptionLabel("Selected:", Panel1);
+  Label2->move(scale.X(8), scale.Y(104));
+  Label2->Label()->setStyleSheet("color: blue;");
+
+  ProgressBar1 = new QProgressBar(client);
+  ProgressBar1->setGeometry(scale.Rect(152, 240, 233, 16));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  FProgress = std::make_unique<WidgetProgressBar>(ProgressBar1);
+  // The component chooses the grid file; the conversion writes it through a
+  // grid of its own on its worker thread.
+  GSGrid1 = new TGSGrid(this);
+  GSGrid1->SetProgressBar(FProgress.get());
+
+  Panel2 = LoweredPanel(client, scale.Rect(152, 160, 233, 97));
+  auto spin = [this, &scale](int x, int y, EdgeBounds bounds) {
+    auto* s = new TSpinExt(Panel2);
+    s->Button()->resize(scale.Size(TSpinExt::kButtonWidth, TSpinExt::kButtonHeight));
+    s->setGeometry(scale.Rect(x, y, 89, 22));
+    s->SetMinValue(bounds.Min);
+    s->SetMaxValue(bounds.Max);
+    s->SetIncrement(1);
+    s->OnChange = [this] { seLon1Change(); };
+    return s;
+  };
+  seLat1 = spin(72, 11, kNorthEdgeBounds);
+  seLon1 = spin(8, 35, kWestEdgeBounds);
+  seLon2 = spin(136, 35, kEastEdgeBounds);
+  seLat2 = spin(72, 59, kSouthEdgeBounds);
+  cb10x = new CheckBox("x10", Panel2);
+  cb10x->setGeometry(scale.Rect(8, 64, 41, 17));
+  FitCheckBox(cb10x, false);
+  cb100x = new CheckBox("x100", Panel2);
+  cb100x->setGeometry(scale.Rect(184, 64, 41, 17));
+  FitCheckBox(cb100x, true);
+  // A state change by code runs the handler too, as the tile load relies on.
+  cb10x->OnClick = [this] { cb10xClick(); };
+  cb100x->OnClick = [this] { cb100xClick(); };
+  setTabOrder(seLat1, seLon1);
+  setTabOrder(seLon1, seLon2);
+  setTabOrder(seLon2, seLat2);
+  setTabOrder(seLat2, cb10x);
+  setTabOrder(cb10x, cb100x);
+
+  StatusBar1 = statusBar();
+  for (int i = 0; i < 2; ++i) {
+    FStatusPanels[i] = new QLabel(StatusBar1);
+    // The right-hand panel is 250 wide but the window ends before it does.
+    if (i == 0)
+      FStatusPanels[i]->setFixedWidth(scale.X(300));
+    else
+      FStatusPanels[i]->setMaximumWidth(scale.X(250));
+    // High enough for a line from the start, so no text changes the bar.
+    FStatusPanels[i]->setMinimumHeight(FStatusPanels[i]->fontMetrics().size(0, "0").height());
+    StatusBar1->addWidget(FStatusPanels[i], i);
+  }
+  StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
+
+  connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
+  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));
+
+  SaveDialog1.defaultExt = "txt";
+  SaveDialog1.initialName = "Output";
+  SaveDialog1.filter = "ASCII Text|*.txt|All Files|*.*";
+  SaveDialog1.overwritePrompt = true;
+  SaveDialog1.hideReadOnly = true;
+  SaveDialog1.resizable = true;
+}
+
+QString TForm1::StatusPanel(int index) const { return FStatusPanels[index]->text(); }
+void TForm1::SetStatusPanel(int index, const QString& text) { FStatusPanels[index]->setText(text); }
+
+ProgressBar& TForm1::Progress() { return *FProgress; }
+
+void TForm1::FormCreate() {
+  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
+                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
+                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
+    w->hide();
+  Label1->SetCaption("");
+  Label2->SetCaption("");
+  ToASCII->setEnabled(false);
+  // The tree starts in the directory the program was started in.
+  const QString start = QDir::currentPath();
+  DriveComboBox1->ShowDriveOf(start);
+  DOTree->SetDrive(VolumeRootOf(start));
+  DOTree->SetDirectory(start);
+}
+
+void TForm1::OpenTile(const QString& dir) {
+  DriveComboBox1->ShowDriveOf(dir);
+  DOTree->SetDrive(VolumeRootOf(dir));
+  DOTree->SetDirectory(dir);
+  DOTreeDblClick();
+}
+
+void TForm1::DriveComboBox1Change() { DOTree->SetDrive(DriveComboBox1->Drive()); }
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::About1Click() {
+  TAboutBox box(this);
+  ExecModal(box);
+}
+
+void TForm1::DOTreeDblClick() {
+  try {
+    const std::string directory = DOTree->Directory().toStdString();
+    ReadTileHeader(TileHeaderPath(directory), TileHeader);
+    const DemTileHeader& h = TileHeader;
+
+    std::string summary;
+    auto line = [&summary](const char* name, const std::string& value) {
+      summary += Pad22(name) + value + "\r";
+    };
+    line("Num row", FormatInteger(h.NumRow));
+    line("Num col", FormatInteger(h.NumCol));
+    line("Brackcode", FormatInteger(h.BrackCode));
+    line("Upper left latitude", FormatGeneral(h.UpperLeftLat) + " deg");
+    line("Upper left longitude", FormatGeneral(h.UpperLeftLon) + " deg");
+    line("Step latitude", FormatGeneral(h.StepLat) + " deg");
+    line("Step longitude", FormatGeneral(h.StepLon) + " deg");
+    Label1->SetCaption(summary);
+
+    Label2->SetCaption("Selected: Rows " + FormatInteger(h.NumRow) + " and Cols " + FormatInteger(h.NumCol));
+
+    // Every value write may run the change handler, which may fail the load.
+    const TileEdgeSetup edges = EdgesForTile(h);
+    ApplyEdge(seLat1, edges.seLat1);
+    ApplyEdge(seLat2, edges.seLat2);
+    ApplyEdge(seLon1, edges.seLon1);
+    ApplyEdge(seLon2, edges.seLon2);
+
+    SetStatusPanel(1, QString::fromStdString(
+                          FormatInteger(checked::Mul<int32_t>(h.NumRow, h.NumCol)) + " pt"));
+
+    for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
+                       static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
+                       static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
+      w->show();
+    cb10x->SetChecked(false);
+    cb100x->SetChecked(false);
+
+    FLoadedTileDir = directory;
+    TilePreview1->setEnabled(true);
+    if (FPreview && FPreview->isVisible()) {
+      FPreview->ShowTile(h, directory);
+      FPreview->SetEdges(Edges());
+    }
+  } catch (const std::exception&) {
+    // A tile that cannot be read leaves the window as it looks without one.
+    LoadFailed();
+  }
+}
+
+void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
+  if (setup.TileSetsMin)
+    edit->SetMinValue(setup.TileEdge);
+  else
+    edit->SetMaxValue(setup.TileEdge);
+  edit->SetValue(setup.TileEdge);
+  edit->SetIncrement(setup.Increment);
+}
+
+EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
+
+void TForm1::LoadFailed() {
+  FLoadedTileDir.clear();
+  TilePreview1->setEnabled(false);
+  if (FPreview) FPreview->ClearTile();
+  setWindowTitle(kTitle);
+  Label1->SetCaption("");
+  Label2->SetCaption("");
+  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
+                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
+                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
+    w->hide();
+  SetStatusPanel(1, "");
+}
+
+void TForm1::seLon1Change() {
+  const EdgeValues e = Edges();
+  // First, so that an error below leaves no stale rectangle.
+  if (FPreview) FPreview->SetEdges(e);
+  const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
+  SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
+  Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
+}
+
+// The x10 and x100 boxes exclude each other: checking one unchecks the other
+// (whose handler then runs too) before the increments are scaled.
+void TForm1::cb10xClick() {
+  if (cb10x->isChecked()) cb100x->SetChecked(false);
+  ScaleIncrements(cb10x->isChecked() ? 10 : 1);
+}
+
+void TForm1::cb100xClick() {
+  if (cb100x->isChecked()) cb10x->SetChecked(false);
+  ScaleIncrements(cb100x->isChecked() ? 100 : 1);
+}
+
+void TForm1::ScaleIncrements(int factor) {
+  const float lat = ScaledIncrement(TileHeader.StepLat, factor);
+  const float lon = ScaledIncrement(TileHeader.StepLon, factor);
+  seLat1->SetIncrement(lat);
+  seLat2->SetIncrement(lat);
+  seLon1->SetIncrement(lon);
+  seLon2->SetIncrement(lon);
+}
+
+void TForm1::Saveas1Click() {
+  const std::optional<std::string> chosen = CurrentDialogs().SaveFile(SaveDialog1);
+  if (!chosen) return;
+  SaveDialog1FileName = *chosen;
+  SaveDialog1.initialName = *chosen;
+  const QString file = QString::fromStdString(*chosen);
+  setWindowTitle(QString(kTitle) + "-" + file);
+  SetStatusPanel(0, file);
+  ToASCII->setEnabled(true);
+}
+
+namespace {
+
+// The integer in an input box's text; leading blanks are allowed.
+std::int32_t StepFromText(const std::string& text) {
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  std::int32_t value = 0;
+  if (!ParseInteger32(t, value)) throw ConvertError("\"" + text + "\" is not a valid integer value");
+  return value;
+}
+
+}  // namespace
+
+void TForm1::ToASCIIClick() {
+  const std::int32_t rowStep = StepFromText(CurrentDialogs().InputBox("Input Row Step", "NR= ", "1"));
+  if (rowStep == 0) {
+    CurrentDialogs().ErrorBox(kRowStepMustNotBeZero);
+    return;
+  }
+  const std::int32_t colStep = StepFromText(CurrentDialogs().InputBox("Input Col Step", "NC= ", "1"));
+  ExportAscii(rowStep, colStep);
+}
+
+// Both conversions keep the other commands, the output choice and the tile
+// choice away while they run: that keeps the module state in one hand.
+void TForm1::SetConversionCommandsEnabled(bool enabled) {
+  if (FPreview) FPreview->SetEditingEnabled(enabled);
+  Process1->menuAction()->setEnabled(enabled);
+  Saveas1->setEnabled(enabled);
+  DOTree->setEnabled(enabled);
+  DriveComboBox1->setEnabled(enabled);
+}
+
+void TForm1::LockForConversion() {
+  SetConversionCommandsEnabled(false);
+  Panel2->hide();
+}
+
+void TForm1::UnlockAfterConversion() {
+  SetConversionCommandsEnabled(true);
+  Panel2->show();
+}
+
+bool TForm1::ExportAscii(int RowStep, int ColStep) {
+  LockForConversion();
+  TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+  const TextConversionRequest request{TileHeader, Edges(), RowStep, ColStep, TileFilePath, SaveDialog1FileName};
+  std::int32_t records = 0;
+  try {
+    records = ConvertTileToText(request, &Progress(), [](const std::string& failure) {
+      CurrentDialogs().ErrorBox(failure);
+    });
+  } catch (const SamplesNotLoaded& e) {
+    CurrentDialogs().ErrorBox(e.what());
+    UnlockAfterConversion();
+    return false;
+  } catch (...) {
+    // The error reaches the error box after the window is whole again.
+    UnlockAfterConversion();
+    throw;
+  }
+  for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
+  UnlockAfterConversion();
+  CurrentDialogs().MessageBox(RecordsMessage(records));
+  return true;
+}
+
+void TForm1::LockForGridExport() {
+  bGridExportRunning = true;
+  SetConversionCommandsEnabled(false);  // the panel goes only once a file is chosen
+}
+
+void TForm1::ToGSGrid1Click() {
+  LockForGridExport();
+  GridExportPlan plan;
+  try {
+    plan = PlanGridExport(TileHeader, Edges());
+  } catch (const std::exception& e) {
+    CurrentDialogs().ErrorBox(e.what());
+    GridExportEnded(nullptr);
+    return;
+  }
+  try {
+    if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
+      GridExportEnded(nullptr);
+      return;
+    }
+    Panel2->hide();
+    SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
+    TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+    // The outcome arrives as a queued call: an error there must not unwind
+    // through the event loop's frames.
+    FGridExport = std::make_unique<GridExportJob>(
+        std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
+        [this](const GridExportOutcome& outcome) { Guarded([this, &outcome] { GridExportEnded(&outcome); })(); });
+    FGridExport->Start();
+  } catch (...) {
+    // Whatever failed before the worker took over, the window comes back.
+    FGridExport.reset();
+    GridExportEnded(nullptr);
+    throw;
+  }
+}
+
+void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
+  if (FGridExport) {
+    FGridExport->ApplyProgress();
+    FGridExport.reset();  // the worker has delivered its outcome and ends
+  }
+  UnlockAfterConversion();
+  bGridExportRunning = false;
+  if (!outcome) return;
+  for (const std::string& error : outcome->Errors) CurrentDialogs().ErrorBox(error);
+  if (outcome->Result == GridExportResult::Written)
+    for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
+}
+
+void TForm1::TilePreview1Click() {
+  if (!FPreview) {
+    FPreview = new TilePreviewWindow(this);
+    // Edges chosen by a drag are written as if typed: each edit bounds its
+    // value and runs the change handler; an error ends the writes there.
+    FPreview->OnEdgesChosen = [this](const ChosenEdges& e) {
+      if (e.North) seLat1->SetValue(*e.North);
+      if (e.South) seLat2->SetValue(*e.South);
+      if (e.West) seLon1->SetValue(*e.West);
+      if (e.East) seLon2->SetValue(*e.East);
+    };
+    FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
+  }
+  if (!FPreview->isVisible()) {
+    // The conversions disable the "Convert" menu while they run.
+    FPreview->SetEditingEnabled(Process1->menuAction()->isEnabled());
+    if (!FLoadedTileDir.empty()) FPreview->ShowTile(TileHeader, FLoadedTileDir);
+    FPreview->SetEdges(Edges());
+    FPreview->show();
+  }
+  FPreview->raise();
+  FPreview->activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FPreview) FPreview->close();
+  // A running grid conversion stops at its next row and removes its
+  // unfinished file before the program ends.
+  FGridExport.reset();
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace orolith

@@ -1,0 +1,55 @@
+// The tile preview: a resizable window of its own beside the main window
+// that shows the loaded tile and the selection, and lets the selection be
+// drawn with the mouse. The main window tells it what is loaded, where the
+// edges are and whether a conversion locks them; it hands back the edges a
+// drag chose.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/gui/TilePreviewView.h"
+
+class QLabel;
+
+namespace orolith {
+
+class ReliefLoader;
+
+class TilePreviewWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // A top-level window of its own, closed with its parent.
+  explicit TilePreviewWindow(QWidget* parent);
+  ~TilePreviewWindow() override;
+
+  // The tile loaded from dir (header as read): its samples are read once on
+  // a worker thread and the image follows; until then the area says so.
+  void ShowTile(const DemTileHeader& header, const std::string& dir);
+  // No tile: the window stays, empty.
+  void ClearTile();
+  void SetEdges(const EdgeValues& edges) { view_->SetEdges(edges); }
+  void SetEditingEnabled(bool enabled) { view_->SetEditingEnabled(enabled); }
+
+  // The edges a drag chose, to be written into the spin edits.
+  std::function<void(const ChosenEdges&)> OnEdgesChosen;
+
+  TilePreviewView* View() const { return view_; }
+  QLabel* StatusLine() const { return status_; }
+  // The tile's samples are being read or the pyramid built.
+  bool Loading() const;
+
+ protected:
+  // Closing releases the tile's heights; the main window shows the tile
+  // again when the preview is opened again.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TilePreviewView* view_;
+  QLabel* status_;
+  std::unique_ptr<ReliefLoader> loader_;
+};
+
+}  // namespace orolith

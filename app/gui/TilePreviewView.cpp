@@ -1,0 +1,477 @@
+#include "app/gui/TilePreviewView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/NumberFormat.h"
+#include "platform/gui/Application.h"
+
+namespace orolith {
+
+namespace {
+
+constexpr int kTickLength = 5;
+constexpr double kMaxScale = 64;      // pixels per sample at the closest zoom
+constexpr double kWheelFactor = 1.25;  // per notch of the wheel
+constexpr double kGrabDistance = 5;    // pixels from an edge that still grab it
+// Pixel boundaries computed from whole samples may miss by a hair.
+constexpr double kHair = 1e-6;
+
+bool Finite(const EdgeOffsets& o) {
+  return std::isfinite(o.North) && std::isfinite(o.South) && std::isfinite(o.West) && std::isfinite(o.East);
+}
+
+// Ticks drawn along one edge at most; a header whose numbers would give more
+// (or so many that counting them loses whole numbers) gets none.
+constexpr double kMaxTicks = 100;
+
+bool FewTicks(double from, double to, double step) {
+  const double first = std::ceil(from / step - kHair), last = std::floor(to / step + kHair);
+  return std::isfinite(first) && std::isfinite(last) && last - first <= kMaxTicks &&
+         std::fabs(first) < 1e15 && std::fabs(last) < 1e15;
+}
+
+// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least least.
+double NiceStep(double least) {
+  const double power = std::pow(10.0, std::floor(std::log10(least)));
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * power >= least) return m * power;
+  return 10 * power;
+}
+
+}  // namespace
+
+TilePreviewView::TilePreviewView(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(160, 120);
+}
+
+void TilePreviewView::SetTile(const DemTileHeader& header, const QString& message) {
+  CancelDrag();
+  header_ = header;
+  hasTile_ = header.NumRow > 0 && header.NumCol > 0;
+  relief_.reset();
+  message_ = message;
+  Fit();
+  ViewChanged();
+}
+
+void TilePreviewView::SetRelief(std::shared_ptr<const ReliefPyramid> relief) {
+  relief_ = std::move(relief);
+  message_.clear();
+  ViewChanged();
+}
+
+void TilePreviewView::ShowMessage(const QString& message) {
+  relief_.reset();
+  message_ = message;
+  ViewChanged();
+}
+
+void TilePreviewView::Clear(const QString& message) {
+  CancelDrag();
+  hasTile_ = false;
+  relief_.reset();
+  image_ = QImage();
+  pixels_ = RgbImage();
+  message_ = message;
+  status_.clear();
+  emit StatusChanged(status_);
+  ViewChanged();
+}
+
+void TilePreviewView::SetEdges(const EdgeValues& edges) {
+  edges_ = edges;
+  update();
+}
+
+void TilePreviewView::SetEditingEnabled(bool enabled) {
+  editable_ = enabled;
+  if (!enabled && (drag_ == Drag::NewWindow || drag_ == Drag::Edges)) CancelDrag();
+}
+
+QRect TilePreviewView::ImageArea() const {
+  const QFontMetrics fm = fontMetrics();
+  const int left = fm.horizontalAdvance("-000.000") + kTickLength + 6;
+  const int right = fm.horizontalAdvance("-000.000") / 2 + 2;
+  const int top = std::max(kTickLength + 4, fm.height() / 2 + 2);
+  const int bottom = fm.height() + kTickLength + 4;
+  return rect().adjusted(left, top, -right, -bottom);
+}
+
+double TilePreviewView::UAt(double x) const { return (x - ImageArea().left() - originX_) / scale_; }
+double TilePreviewView::VAt(double y) const { return (y - ImageArea().top() - originY_) / scale_; }
+double TilePreviewView::XAt(double u) const { return ImageArea().left() + originX_ + u * scale_; }
+double TilePreviewView::YAt(double v) const { return ImageArea().top() + originY_ + v * scale_; }
+
+QPointF TilePreviewView::TileOrigin() const { return {XAt(0), YAt(0)}; }
+
+double TilePreviewView::FitScale() const {
+  const QRect area = ImageArea();
+  if (!hasTile_ || area.width() <= 0 || area.height() <= 0) return 1;
+  return std::min(static_cast<double>(area.width()) / header_.NumCol,
+                  static_cast<double>(area.height()) / header_.NumRow);
+}
+
+void TilePreviewView::Fit() {
+  scale_ = FitScale();
+  fitted_ = true;
+  ClampOrigin();  // centres the tile, which now fits
+  ViewChanged();
+}
+
+void TilePreviewView::ZoomAbout(QPointF at, double factor) {
+  if (!hasTile_) return;
+  const double u = UAt(at.x()), v = VAt(at.y());
+  const double fit = FitScale();
+  scale_ = std::clamp(scale_ * factor, fit, std::max(fit, kMaxScale));
+  fitted_ = scale_ <= fit;
+  const QRect area = ImageArea();
+  originX_ = at.x() - area.left() - u * scale_;
+  originY_ = at.y() - area.top() - v * scale_;
+  ClampOrigin();
+  ViewChanged();
+}
+
+// A tile smaller than the area is centred in it; a larger one cannot be
+// pulled away from the area's edges.
+void TilePreviewView::ClampOrigin() {
+  if (!hasTile_) return;
+  const QRect area = ImageArea();
+  auto clamp = [](double origin, double extent, double size) {
+    return extent <= size ? (size - extent) / 2 : std::clamp(origin, size - extent, 0.0);
+  };
+  originX_ = clamp(originX_, header_.NumCol * scale_, area.width());
+  originY_ = clamp(originY_, header_.NumRow * scale_, area.height());
+}
+
+void TilePreviewView::ViewChanged() {
+  imageValid_ = false;
+  update();
+}
+
+void TilePreviewView::RenderIfNeeded() {
+  if (imageValid_ || !relief_) return;
+  const QRect area = ImageArea();
+  ReliefView view;
+  view.ScaleX = view.ScaleY = scale_;
+  view.OriginX = originX_;
+  view.OriginY = originY_;
+  view.Width = std::max(area.width(), 0);
+  view.Height = std::max(area.height(), 0);
+  const QColor window = palette().color(QPalette::Window);
+  RenderRelief(*relief_, view, MakeRgb(window.red(), window.green(), window.blue()), pixels_);
+  image_ = QImage(reinterpret_cast<const uchar*>(pixels_.Pixels.data()), pixels_.Width, pixels_.Height,
+                  static_cast<qsizetype>(pixels_.Width) * 4, QImage::Format_RGB32);
+  imageValid_ = true;
+  ++renders_;
+}
+
+QRectF TilePreviewView::SelectionOnScreen() const {
+  if (!hasTile_) return {};
+  const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewWindow && moved_);
+  const EdgeOffsets o = dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
+  if (!Finite(o)) return {};
+  return QRectF(QPointF(XAt(o.West), YAt(o.North)), QPointF(XAt(o.East), YAt(o.South))).normalized();
+}
+
+void TilePreviewView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  const QRect area = ImageArea();
+  if (!relief_) {
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, message_);
+  } else {
+    RenderIfNeeded();
+    painter.drawImage(area.topLeft(), image_);
+  }
+  if (!hasTile_) return;
+
+  const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_)) & QRectF(area);
+  const QRectF selection = SelectionOnScreen();
+  painter.save();
+  painter.setClipRect(area);
+  if (!selection.isNull()) {
+    // What lies outside the selection is dimmed, so the window stands out.
+    QPainterPath outside;
+    outside.addRect(tile);
+    QPainterPath inside;
+    inside.addRect(selection);
+    painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 60));
+    QPen pen(QColor::fromRgb(kSelectionColour));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.drawRect(selection);
+  }
+  painter.restore();
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(tile.adjusted(-1, -1, 0, 0));
+  PaintTicks(painter, tile);
+}
+
+void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {
+  const DemTileHeader& h = header_;
+  if (tile.isEmpty() || !(h.StepLon > 0) || !(h.StepLat > 0) || !std::isfinite(h.StepLon) ||
+      !std::isfinite(h.StepLat))
+    return;
+  const QFontMetrics fm = fontMetrics();
+  painter.setPen(palette().color(QPalette::WindowText));
+
+  // Longitudes along the top and bottom, labelled below.
+  const double lonStep = NiceStep((fm.horizontalAdvance("-000.000") + 12) * h.StepLon / scale_);
+  const double west = h.UpperLeftLon + UAt(tile.left()) * h.StepLon;
+  const double east = h.UpperLeftLon + UAt(tile.right()) * h.StepLon;
+  const bool lonTicks = FewTicks(west, east, lonStep);
+  for (double i = std::ceil(west / lonStep - kHair); lonTicks && i * lonStep <= east + kHair * lonStep; ++i) {
+    const double lon = i * lonStep;
+    const double x = std::round(XAt((lon - h.UpperLeftLon) / h.StepLon));
+    painter.drawLine(QPointF(x, tile.top() - kTickLength), QPointF(x, tile.top() - 1));
+    painter.drawLine(QPointF(x, tile.bottom() + 1), QPointF(x, tile.bottom() + kTickLength));
+    const QString label = QString::fromStdString(FormatGeneral(lon));
+    const int w = fm.horizontalAdvance(label);
+    painter.drawText(QPointF(x - w / 2.0, tile.bottom() + kTickLength + 2 + fm.ascent()), label);
+  }
+
+  // Latitudes along the left and right, labelled on the left.
+  const double latStep = NiceStep(fm.height() * 2.5 * h.StepLat / scale_);
+  const double north = h.UpperLeftLat - VAt(tile.top()) * h.StepLat;
+  const double south = h.UpperLeftLat - VAt(tile.bottom()) * h.StepLat;
+  const bool latTicks = FewTicks(south, north, latStep);
+  for (double i = std::ceil(south / latStep - kHair); latTicks && i * latStep <= north + kHair * latStep; ++i) {
+    const double lat = i * latStep;
+    const double y = std::round(YAt((h.UpperLeftLat - lat) / h.StepLat));
+    painter.drawLine(QPointF(tile.left() - kTickLength, y), QPointF(tile.left() - 1, y));
+    painter.drawLine(QPointF(tile.right() + 1, y), QPointF(tile.right() + kTickLength, y));
+    const QString label = QString::fromStdString(FormatGeneral(lat));
+    const int w = fm.horizontalAdvance(label);
+    painter.drawText(QPointF(tile.left() - kTickLength - 3 - w, y + fm.ascent() / 2.0 - 1), label);
+  }
+}
+
+void TilePreviewView::resizeEvent(QResizeEvent*) {
+  if (fitted_)
+    Fit();
+  else
+    ClampOrigin();
+  ViewChanged();
+}
+
+TilePreviewView::Grab TilePreviewView::GrabAt(QPointF at) const {
+  Grab g;
+  if (!hasTile_ || !editable_) return g;
+  const EdgeOffsets o = EdgeOffsetsOf(header_, edges_);
+  if (!Finite(o)) return g;
+  const double xw = XAt(o.West), xe = XAt(o.East), yn = YAt(o.North), ys = YAt(o.South);
+  const bool alongY = at.y() >= std::min(yn, ys) - kGrabDistance && at.y() <= std::max(yn, ys) + kGrabDistance;
+  const bool alongX = at.x() >= std::min(xw, xe) - kGrabDistance && at.x() <= std::max(xw, xe) + kGrabDistance;
+  const double dw = std::fabs(at.x() - xw), de = std::fabs(at.x() - xe);
+  const double dn = std::fabs(at.y() - yn), ds = std::fabs(at.y() - ys);
+  if (alongY && std::min(dw, de) <= kGrabDistance) (dw <= de ? g.west : g.east) = true;
+  if (alongX && std::min(dn, ds) <= kGrabDistance) (dn <= ds ? g.north : g.south) = true;
+  return g;
+}
+
+void TilePreviewView::mousePressEvent(QMouseEvent* event) {
+  if (!hasTile_ || drag_ != Drag::None) return;
+  const QPointF at = event->position();
+  if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld_)) {
+    drag_ = Drag::Pan;
+    pressAt_ = at;
+    panOriginX_ = originX_;
+    panOriginY_ = originY_;
+    UpdateCursor(at);
+    return;
+  }
+  if (event->button() != Qt::LeftButton || !editable_) return;
+  const Grab grab = GrabAt(at);
+  if (grab.Any()) {
+    drag_ = Drag::Edges;
+    grabbed_ = grab;
+    dragged_ = EdgeOffsetsOf(header_, edges_);
+  } else {
+    const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_));
+    if (!tile.contains(at) || !ImageArea().contains(at.toPoint())) return;
+    drag_ = Drag::NewWindow;
+  }
+  pressAt_ = at;
+  moved_ = false;
+}
+
+void TilePreviewView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (drag_ == Drag::Pan) {
+    originX_ = panOriginX_ + (at.x() - pressAt_.x());
+    originY_ = panOriginY_ + (at.y() - pressAt_.y());
+    fitted_ = false;
+    ClampOrigin();
+    ViewChanged();
+  } else if (drag_ == Drag::NewWindow || drag_ == Drag::Edges) {
+    if (moved_ || (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+      moved_ = true;
+      DragTo(at);
+      update();
+    }
+  }
+  UpdateStatus(at);
+  if (drag_ == Drag::None) UpdateCursor(at);
+}
+
+// The drag's edges on sample boundaries: a new window takes every sample
+// that a pixel between the press and here covers, an edge that is moved the
+// boundary nearest the mouse. Both are held to the tile, and a moved edge
+// keeps at least one sample between it and the edge across.
+void TilePreviewView::DragTo(QPointF at) {
+  const double cols = header_.NumCol, rows = header_.NumRow;
+  if (drag_ == Drag::NewWindow) {
+    auto span = [](double a, double b, double count, auto toSample, double& first, double& last) {
+      const double lo = std::floor(std::min(a, b)), hi = std::floor(std::max(a, b));
+      first = std::clamp(std::floor(toSample(lo) + kHair), 0.0, count - 1);
+      last = std::clamp(std::ceil(toSample(hi + 1) - kHair), first + 1, count);
+    };
+    span(pressAt_.x(), at.x(), cols, [this](double x) { return UAt(x); }, dragged_.West, dragged_.East);
+    span(pressAt_.y(), at.y(), rows, [this](double y) { return VAt(y); }, dragged_.North, dragged_.South);
+    return;
+  }
+  const double u = std::round(UAt(at.x())), v = std::round(VAt(at.y()));
+  if (grabbed_.west) dragged_.West = std::clamp(u, 0.0, std::max(0.0, std::ceil(dragged_.East - kHair) - 1));
+  if (grabbed_.east) dragged_.East = std::clamp(u, std::min(cols, std::floor(dragged_.West + kHair) + 1), cols);
+  if (grabbed_.north) dragged_.North = std::clamp(v, 0.0, std::max(0.0, std::ceil(dragged_.South - kHair) - 1));
+  if (grabbed_.south) dragged_.South = std::clamp(v, std::min(rows, std::floor(dragged_.North + kHair) + 1), rows);
+}
+
+void TilePreviewView::CancelDrag() {
+  if (drag_ == Drag::None) return;
+  drag_ = Drag::None;
+  moved_ = false;
+  update();
+}
+
+void TilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (drag_ == Drag::Pan && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+    drag_ = Drag::None;
+  } else if (event->button() == Qt::LeftButton && (drag_ == Drag::NewWindow || drag_ == Drag::Edges)) {
+    if (moved_)
+      FinishDrag();
+    else
+      CancelDrag();  // a click chooses nothing
+  }
+  UpdateCursor(at);
+}
+
+void TilePreviewView::FinishDrag() {
+  const Grab grab = drag_ == Drag::NewWindow ? Grab{true, true, true, true} : grabbed_;
+  const EdgeOffsets d = dragged_;
+  drag_ = Drag::None;
+  moved_ = false;
+  update();
+  // Qt's event code is not built to be unwound through: errors of the edge
+  // writes are shown here, as the event loop would show them.
+  try {
+    ChosenEdges chosen;
+    auto boundary = [](double b) { return static_cast<std::int32_t>(std::lround(b)); };
+    if (grab.north) chosen.North = NorthSouthEdgeAt(header_, boundary(d.North));
+    if (grab.south) chosen.South = NorthSouthEdgeAt(header_, boundary(d.South));
+    if (grab.west) chosen.West = WestEastEdgeAt(header_, boundary(d.West));
+    if (grab.east) chosen.East = WestEastEdgeAt(header_, boundary(d.East));
+    if (OnEdgesChosen) OnEdgesChosen(chosen);
+  } catch (const std::exception& error) {
+    ShowUnhandledError(error);
+  }
+}
+
+void TilePreviewView::wheelEvent(QWheelEvent* event) {
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0 || !hasTile_) return;
+  ZoomAbout(event->position(), std::pow(kWheelFactor, notches));
+  UpdateStatus(event->position());
+}
+
+void TilePreviewView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && (drag_ == Drag::NewWindow || drag_ == Drag::Edges)) {
+    CancelDrag();
+  } else if (event->key() == Qt::Key_F && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    Fit();
+    UpdateStatus(mapFromGlobal(QCursor::pos()));  // another sample lies under the mouse now
+  } else if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) spaceHeld_ = true;
+    UpdateCursor(mapFromGlobal(QCursor::pos()));
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+void TilePreviewView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    spaceHeld_ = false;
+    UpdateCursor(mapFromGlobal(QCursor::pos()));
+  } else {
+    QWidget::keyReleaseEvent(event);
+  }
+}
+
+void TilePreviewView::leaveEvent(QEvent*) {
+  if (status_.isEmpty()) return;
+  status_.clear();
+  emit StatusChanged(status_);
+}
+
+void TilePreviewView::UpdateStatus(QPointF at) {
+  QString text;
+  const double u = UAt(at.x()), v = VAt(at.y());
+  if (hasTile_ && ImageArea().contains(at.toPoint()) && u >= 0 && v >= 0 && u < header_.NumCol &&
+      v < header_.NumRow) {
+    const std::int32_t r = static_cast<std::int32_t>(v) + 1, k = static_cast<std::int32_t>(u) + 1;
+    try {
+      // The numbers the text conversion writes for this sample.
+      std::string line = "Latitude " + FormatGeneral(RowLatitude(header_, r)) + "   Longitude " +
+                         FormatGeneral(ColumnLongitude(header_, k)) + "   Row " + FormatInteger(r) +
+                         "   Column " + FormatInteger(k);
+      if (relief_) {
+        const std::int16_t z = relief_->LevelAt(0).At(r - 1, k - 1);
+        line += "   Height " + (z == header_.BrackCode ? std::string("no data") : FormatInteger(z));
+      }
+      text = QString::fromStdString(line);
+    } catch (const std::exception&) {
+      // A header whose positions overflow has none to show.
+    }
+  }
+  if (text == status_) return;
+  status_ = text;
+  emit StatusChanged(status_);
+}
+
+void TilePreviewView::UpdateCursor(QPointF at) {
+  if (drag_ == Drag::Pan) {
+    setCursor(Qt::ClosedHandCursor);
+    return;
+  }
+  if (spaceHeld_) {
+    setCursor(Qt::OpenHandCursor);
+    return;
+  }
+  const Grab g = GrabAt(at);
+  if ((g.north && g.west) || (g.south && g.east))
+    setCursor(Qt::SizeFDiagCursor);
+  else if ((g.north && g.east) || (g.south && g.west))
+    setCursor(Qt::SizeBDiagCursor);
+  else if (g.west || g.east)
+    setCursor(Qt::SizeHorCursor);
+  else if (g.north || g.south)
+    setCursor(Qt::SizeVerCursor);
+  else if (hasTile_ && editable_ && ImageArea().contains(at.toPoint()))
+    setCursor(Qt::CrossCursor);
+  else
+    unsetCursor();
+}
+
+}  // namespace orolith

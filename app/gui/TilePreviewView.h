@@ -1,0 +1,134 @@
+// The tile preview's image area: the tile's shaded relief, north up, with
+// latitude and longitude ticks along its edges and the selection drawn on it.
+// The left button drags a new selection or moves the edges of the current
+// one; the wheel zooms about the cursor; the middle button, or the left one
+// with Space held, pans; F fits the whole tile again.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/relief/ReliefImage.h"
+
+namespace orolith {
+
+// Edge values a drag chose; only those it moved are set.
+struct ChosenEdges {
+  std::optional<float> North, South, West, East;
+};
+
+class TilePreviewView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TilePreviewView(QWidget* parent = nullptr);
+
+  // A tile whose relief is still to come: the area shows message until
+  // SetRelief. The view fits the whole tile.
+  void SetTile(const DemTileHeader& header, const QString& message);
+  void SetRelief(std::shared_ptr<const ReliefPyramid> relief);
+  // The tile's relief could not be had: message instead of the image.
+  void ShowMessage(const QString& message);
+  // No tile at all.
+  void Clear(const QString& message);
+  // The selection's edges as the spin edits hold them.
+  void SetEdges(const EdgeValues& edges);
+  // While a conversion runs the selection cannot be edited; a drag under
+  // way is dropped.
+  void SetEditingEnabled(bool enabled);
+  void Fit();
+
+  // Runs when a drag ends with edges chosen; the caller writes them into the
+  // spin edits. What it throws is shown as the event loop shows errors.
+  std::function<void(const ChosenEdges&)> OnEdgesChosen;
+
+  bool HasTile() const { return hasTile_; }
+  bool HasImage() const { return relief_ != nullptr; }
+  const std::shared_ptr<const ReliefPyramid>& Relief() const { return relief_; }
+  // The part of the widget the tile is drawn in, inside the tick margins.
+  QRect ImageArea() const;
+  // Pixels per sample, and where the tile's north-west corner lies in the
+  // widget.
+  double Scale() const { return scale_; }
+  QPointF TileOrigin() const;
+  // The rectangle drawn now: the selection, or the drag's while one runs.
+  // Empty without a tile.
+  QRectF SelectionOnScreen() const;
+  bool Dragging() const { return drag_ != Drag::None; }
+  const QString& StatusText() const { return status_; }
+  // How often the image has been drawn from the relief.
+  int Renders() const { return renders_; }
+
+ signals:
+  // The position, sample and height under the mouse, or empty off the tile.
+  void StatusChanged(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  enum class Drag { None, NewWindow, Edges, Pan };
+
+  // Sample space (u east, v south, in samples) from widget coordinates and back.
+  double UAt(double x) const;
+  double VAt(double y) const;
+  double XAt(double u) const;
+  double YAt(double v) const;
+  double FitScale() const;
+  void ZoomAbout(QPointF at, double factor);
+  void ClampOrigin();
+  void ViewChanged();
+  void RenderIfNeeded();
+  void UpdateStatus(QPointF at);
+  void UpdateCursor(QPointF at);
+  // The edges a press at `at` would grab, as flags; none when it is not near
+  // the selection's outline.
+  struct Grab {
+    bool north = false, south = false, west = false, east = false;
+    bool Any() const { return north || south || west || east; }
+  };
+  Grab GrabAt(QPointF at) const;
+  void DragTo(QPointF at);
+  void CancelDrag();
+  void FinishDrag();
+  void PaintTicks(QPainter& painter, const QRectF& tile) const;
+
+  DemTileHeader header_{};
+  bool hasTile_ = false;
+  std::shared_ptr<const ReliefPyramid> relief_;
+  QString message_;
+  EdgeValues edges_{};
+  bool editable_ = true;
+
+  double scale_ = 1;  // pixels per sample
+  double originX_ = 0, originY_ = 0;  // the tile's north-west corner in the image area
+  bool fitted_ = true;
+  double wheelSteps_ = 0;
+
+  RgbImage pixels_;
+  QImage image_;  // over pixels_
+  bool imageValid_ = false;
+  int renders_ = 0;
+
+  Drag drag_ = Drag::None;
+  QPointF pressAt_;
+  bool moved_ = false;
+  Grab grabbed_;
+  EdgeOffsets dragged_{};  // the drag's edges in sample space
+  double panOriginX_ = 0, panOriginY_ = 0;
+  bool spaceHeld_ = false;
+
+  QString status_;
+};
+
+}  // namespace orolith
