@@ -11,6 +11,16 @@
 
 namespace orolith {
 
+// How far the selection arithmetic may count. A single tile's indices are
+// unsigned 16-bit and its point count signed 32-bit, as they always were; a
+// tile set's box may be far wider than a tile can be.
+struct SelectionLimits {
+  std::int64_t MaxIndex;   // a larger index is a range error
+  std::int64_t MaxPoints;  // a point count beyond -MaxPoints - 1 .. MaxPoints overflows
+};
+inline constexpr SelectionLimits kTileSelectionLimits{65535, INT32_MAX};
+inline constexpr SelectionLimits kSetSelectionLimits{std::int64_t{1} << 31, INT64_MAX};
+
 // 1-based sample indices of the window's edges. They are not compared with
 // the tile: a last index can be NumRow + 1 or NumCol + 1 when an edge value
 // rounds past the tile in 32 bits, an edge beyond the far side gives larger

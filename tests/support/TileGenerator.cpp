@@ -108,9 +108,14 @@ std::string WriteTile(const std::string& parent, const std::string& name, const 
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw FileError("Can not create " + dir + ": " + ec.message());
-  WriteHeader(dir + "/" + name + ".hdr", h);
-  WriteSamples(dir + "/" + name + ".dem", h, sample);
+  WriteTileFiles(dir + "/" + name + ".hdr", dir + "/" + name + ".dem", h, sample);
   return dir;
+}
+
+void WriteTileFiles(const std::string& headerPath, const std::string& samplePath, const DemTileHeader& h,
+                    const std::function<int(int, int)>& sample) {
+  WriteHeader(headerPath, h);
+  WriteSamples(samplePath, h, sample);
 }
 
 std::string DataDir() {
