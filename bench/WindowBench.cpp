@@ -1,0 +1,68 @@
+// The main window during a grid conversion of the whole full-size tile
+// (bench/data, generated on first use), the preview closed: the longest gap
+// between the ticks of a 5 ms timer on the window's thread, from the
+// command until the controls are back. Each run is reported on its own.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/gui/Main.h"
+#include "bench/StallMeter.h"
+#include "platform/gui/Application.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TileGenerator.h"
+
+namespace {
+
+using namespace orolith;
+
+void BM_GridConversionStall(benchmark::State& state) {
+  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
+  const std::string grid = bench::DataDir() + "/W140N90-window-bench.grd";
+  test::ScriptedDialogs dialogs;
+  bench::StallMeter meter;
+  TForm1 form;
+  form.show();
+  form.OpenTile(QString::fromStdString(dir));
+  double stall = 0;
+  for (auto _ : state) {
+    QCoreApplication::processEvents();
+    dialogs.saveAnswers.push_back(grid);
+    meter.Start();
+    form.ToGSGrid1Click();
+    if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 120000)) {
+      state.SkipWithError("the conversion did not end");
+      return;
+    }
+    stall = meter.StopMs();
+  }
+  state.counters["stall_ms"] = stall;
+  std::filesystem::remove(grid);
+  if (!dialogs.Errors().empty()) state.SkipWithError(dialogs.Errors().front().c_str());
+}
+// Each repetition converts onto the grid the one before it wrote, as a user
+// converting again does.
+BENCHMARK(BM_GridConversionStall)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  orolith::Application app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
