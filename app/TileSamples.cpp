@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
@@ -120,7 +121,7 @@ std::int16_t TileSampleStore::TileSample(std::int32_t NumCol, std::int32_t r, st
   const std::int32_t index = Add(Mul(NumCol, Sub(r, 1)), Sub(k, 1));
   const std::int32_t offset = Mul(2, index);
   if (offset < 0 || offset > size_ - 2) throw RangeCheckError();
-  return BigEndianSample(data_.get() + offset);
+  return LoadBigEndian<std::int16_t>(data_.get() + offset);
 }
 
 std::vector<std::string> TileSampleStore::CloseTileSamples() {

@@ -117,9 +117,4 @@ void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::
 // looked at passes (loading it reports why).
 void RequireWholeTileFile(const std::string& path, std::int32_t numRow, std::int32_t numCol);
 
-// The big-endian sample at p (the first byte is the high byte).
-inline std::int16_t BigEndianSample(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
-}
-
 }  // namespace orolith
