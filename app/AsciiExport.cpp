@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/BufferedOutputFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 
@@ -122,7 +123,7 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
   BufferedOutputFile out(outputPath);
   const HeightTexts& heights = Heights();
   const std::uint8_t* const data = samples.Data();
-  const std::uint16_t noData = static_cast<std::uint16_t>(header.BrackCode);
+  const std::int16_t noData = header.BrackCode;
   const std::size_t taken = offsets.size();
   AsciiExportResult result;
 
@@ -136,17 +137,17 @@ AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWi
       latText[latLength++] = ',';
       const std::uint8_t* row = data + std::size_t{2} * static_cast<std::size_t>(numCol) * static_cast<std::size_t>(r - 1);
       for (std::size_t j = 0; j < taken; ++j) {
-        const std::uint8_t* s = row + offsets[j];
-        const std::uint16_t z = static_cast<std::uint16_t>((s[0] << 8) | s[1]);
+        const std::int16_t z = LoadBigEndian<std::int16_t>(row + offsets[j]);
         if (z == noData) continue;
+        const std::uint16_t height = static_cast<std::uint16_t>(z);
         char* const line = out.Reserve(kMaxLine);
         char* p = line;
         std::memcpy(p, latText, kSlot);
         p += latLength;
         std::memcpy(p, lonTexts.data() + j * kSlot, kSlot);
         p += lonLengths[j];
-        std::memcpy(p, heights.text[z].data(), 8);
-        out.Commit(static_cast<std::size_t>(p - line) + heights.length[z]);
+        std::memcpy(p, heights.text[height].data(), 8);
+        out.Commit(static_cast<std::size_t>(p - line) + heights.length[height]);
         ++result.Records;
       }
       if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / rowsPerMark));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "grid/GridFileWriter.h"
+#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 
@@ -51,6 +51,55 @@ GridExportPlan PlanGridExport(const DemTileHeader& header, const EdgeValues& edg
   return plan;
 }
 
+namespace {
+
+// The heights of the samples decoded so far, in 16 bits for the vector code;
+// seen is all ones once a value went by.
+struct SampleHeights {
+  std::int16_t low = INT16_MAX;
+  std::int16_t high = INT16_MIN;
+  std::int16_t seen = 0;
+
+  GridHeightRange Range() const {
+    GridHeightRange range;
+    if (seen) {
+      range.Min = low;
+      range.Max = high;
+    }
+    return range;
+  }
+};
+
+// The count big-endian samples at in as grid nodes, a no-data sample making
+// a blank node; heights takes in the values. Written with masks instead of
+// branches, in 16 bits where it can be, so that it vectorises.
+void DecodeNodeRow(const std::uint8_t* in, std::int32_t count, std::int16_t noData, float* nodes,
+                   SampleHeights& heights) {
+  constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(GridBlankStored);
+  std::int16_t low = heights.low, high = heights.high, seen = heights.seen;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const auto s = LoadBigEndian<std::int16_t>(in + 2 * j);
+    const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
+    const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
+    nodes[j] = std::bit_cast<float>((bits & keep32) | (kBlankBits & ~keep32));
+    low = std::min(low, static_cast<std::int16_t>((s & keep) | (INT16_MAX & ~keep)));
+    high = std::max(high, static_cast<std::int16_t>((s & keep) | (INT16_MIN & ~keep)));
+    seen = static_cast<std::int16_t>(seen | keep);
+  }
+  heights = {low, high, seen};
+}
+
+void ShowProgress(ProgressBar* progress, std::int32_t rows) {
+  if (!progress) return;
+  progress->SetMin(0);
+  progress->SetMax(rows);
+  progress->SetPosition(0);
+  progress->SetVisible(true);
+}
+
+}  // namespace
+
 GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& tileFilePath,
                                 TileSampleStore& samples, const std::atomic<bool>& stop) {
   const DemTileHeader& h = plan.Header;
@@ -92,24 +141,12 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
       return end(GridExportResult::Failed);
     }
     RequireWholeTile(samples, h.NumRow, h.NumCol);
+    ShowProgress(progress, numRow);
 
-    if (progress) {
-      progress->SetMin(0);
-      progress->SetMax(numRow);
-      progress->SetPosition(0);
-      progress->SetVisible(true);
-    }
-    // The height range is kept in 16 bits while the rows go by, with a flag
-    // for whether any value was seen; a window without any value keeps the
-    // starting values 1e38 and -1e38.
-    std::int16_t low = INT16_MAX, high = INT16_MIN, seen = 0;
-    const std::int16_t noData = h.BrackCode;
-    // Every node is written once, in the file's order: grid rows run south
-    // to north, so grid row f is tile row FirstRow + NumRow - f. A no-data
-    // sample makes a blank node. The rows go out in chunks of about a
+    // Every node is written once, in the file's order: grid row f is tile
+    // row FirstRow + NumRow - f. The rows go out in chunks of about a
     // megabyte.
-    constexpr float kBlank = GridBlankStored;
-    constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(kBlank);
+    SampleHeights heights;
     const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
     std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
     for (std::int32_t f = 1; f <= numRow;) {
@@ -128,32 +165,14 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
           report(kCannotOpenFile);
           return end(GridExportResult::Failed);
         }
-        const std::uint8_t* in = samples.Data() + rowAt;
-        float* row = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
-        // Written with masks instead of branches, in 16 bits where it can
-        // be, so that it vectorises.
-        for (std::int32_t j = 0; j < numCol; ++j) {
-          std::uint16_t raw;
-          std::memcpy(&raw, in + 2 * j, 2);
-          // Big-endian in the file, so the bytes swap on any host.
-          const auto s = static_cast<std::int16_t>(std::endian::native == std::endian::little
-                                                       ? static_cast<std::uint16_t>(raw << 8 | raw >> 8)
-                                                       : raw);
-          const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
-          const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
-          const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
-          row[j] = std::bit_cast<float>((bits & keep32) | (kBlankBits & ~keep32));
-          low = std::min(low, static_cast<std::int16_t>((s & keep) | (INT16_MAX & ~keep)));
-          high = std::max(high, static_cast<std::int16_t>((s & keep) | (INT16_MIN & ~keep)));
-          seen = static_cast<std::int16_t>(seen | keep);
-        }
+        float* const nodes = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
+        DecodeNodeRow(samples.Data() + rowAt, numCol, h.BrackCode, nodes, heights);
         if (progress) progress->SetPosition(f);
       }
       out->WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
     }
-    const double min = seen ? low : 1e38;
-    const double max = seen ? high : -1e38;
-    out->Close(min, max);
+    const GridHeightRange range = heights.Range();
+    out->Close(range.Min, range.Max);
   } catch (const std::exception& e) {
     report(e.what());
     return end(GridExportResult::Failed);

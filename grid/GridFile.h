@@ -21,6 +21,7 @@
 #include "grid/GSGridTypes.h"
 #include "grid/GridStream.h"
 #include "platform/ProgressBar.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 
@@ -180,7 +181,7 @@ class GridFile {
   orolith::ProgressBar* FProgressBar = nullptr;
   std::unique_ptr<GridFileStream> fsGSGrid;
   std::int32_t FileSize = 0;
-  int hMapping = -1;  // the mapped file's descriptor
+  sys::File hMapping;  // the mapped file
   unsigned char* pMappedFile = nullptr;
   std::unique_ptr<unsigned char[]> pLoadFile;
   std::int32_t StartFilePosition = 0;

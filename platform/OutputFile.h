@@ -26,11 +26,9 @@
 #include <cstddef>
 #include <string>
 
-namespace orolith {
+#include "platform/SystemCalls.h"
 
-namespace sys {
-struct Status;
-}
+namespace orolith {
 
 class OutputFile {
  public:
@@ -54,7 +52,7 @@ class OutputFile {
   // again.
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   const std::string& Path() const { return path_; }
   // True when the bytes go to the target itself rather than a new file.
   bool Direct() const { return partial_.empty(); }
@@ -69,7 +67,7 @@ class OutputFile {
   std::string path_;     // as given: the name every message carries
   std::string target_;   // the file replaced, symbolic links followed
   std::string partial_;  // the new file; empty when writing directly
-  int fd_ = -1;
+  sys::File file_;
   std::string failure_;  // the message of a failed write
 };
 

@@ -20,17 +20,16 @@ std::string SystemErrorText(const std::string& what, const std::string& path, in
 }
 
 TextReader::TextReader(const std::string& path) : name_(path) {
-  const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
+  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY | O_CLOEXEC);
   if (!opened.Ok()) throw FileError(SystemErrorText("Can not open", path, opened.error));
   // A directory of that name reads as empty, and the scan then says what is
   // missing; any other failing read is the file's and says so.
   char chunk[4096];
   sys::Result<std::size_t> got;
   do {
-    got = sys::Read(opened.value, chunk, sizeof chunk);
+    got = sys::Read(opened.value.Descriptor(), chunk, sizeof chunk);
     text_.append(chunk, got.value);
   } while (got.Ok() && got.value == sizeof chunk);
-  (void)sys::Close(opened.value);
   if (!got.Ok() && got.error != EISDIR) throw FileError(SystemErrorText("Can not read", path, got.error));
 }
 
