@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/Interruption.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextReader.h"
 #include "platform/qt/Locale.h"
@@ -28,6 +29,8 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
     return UsageFailure(text, e.what());
   }
   if (const std::optional<int> answered = HelpOrVersion(text, flags)) return *answered;
+  // Before the work starts any thread of its own.
+  EndOnInterrupt();
   // Numbers are written with the user's separator, read once here.
   UseLocaleDecimalSeparator();
   ToolDialogs dialogs(program);

@@ -1,7 +1,8 @@
 // What the command-line tools share: the decimal separator from the user's
 // locale, a progress bar drawn on a terminal, messages prefixed with the
-// tool's name, and the reading of number words given on the command line
-// (always with "." as the decimal point, whatever the locale).
+// tool's name, the stop on an interrupt, and the reading of number words
+// given on the command line (always with "." as the decimal point, whatever
+// the locale).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,10 @@ CommandLine ToolCommandLine(ToolFlags& flags);
 
 // The frame of a tool's main: parse reads the arguments (after the program
 // name; UsageError when it cannot), then --help or --version are answered, or
-// run does the work with the user's decimal separator set and ToolDialogs
-// installed. Returns the exit status: run's, kExitError for an error that
-// escapes run or for any error shown on the way, kExitUsage for a usage error.
+// run does the work with the user's decimal separator set, ToolDialogs
+// installed and SIGINT and SIGTERM ending the run (Interruption.h). Returns
+// the exit status: run's, kExitError for an error that escapes run or for any
+// error shown on the way, kExitUsage for a usage error.
 int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run);

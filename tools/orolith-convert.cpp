@@ -4,7 +4,6 @@
 // library calls the main window makes, so the files are the window's files.
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -145,12 +144,6 @@ int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValue
   return kExitOk;
 }
 
-// Set by SIGINT and SIGTERM: the grid conversion stops at its next row and
-// removes its unfinished file, as it does when the window is closed.
-std::atomic<bool> g_stop{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void RequestStop(int) { g_stop.store(true); }
-
 // The header as any reader of the written file sees it.
 rcGridCape WrittenCape(const std::string& path) {
   GridFile grid;
@@ -173,13 +166,11 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
   grid.GridName = *o.gridFile;
   grid.SetProgressBar(progress);
   TileSampleStore samples;
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, g_stop);
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  // An interrupt ends the whole run (ToolMain), so nothing here asks the
+  // conversion to stop.
+  const std::atomic<bool> neverStopped{false};
+  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
-  if (outcome.Result == GridExportResult::Stopped) return 128 + SIGINT;
   if (outcome.Result != GridExportResult::Written) return kExitError;
 
   const rcGridCape cape = WrittenCape(*o.gridFile);
