@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 #include "app/gui/GridExportJob.h"
 #include "app/SelectionWindow.h"
 #include "app/TextConversion.h"
+#include "app/WindowTexts.h"
 #include "app/gui/TilePreview.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
@@ -60,12 +62,6 @@ void FitCheckBox(QCheckBox* box, bool keepRightEdge) {
   else
     geometry.setWidth(needed);
   box->setGeometry(geometry);
-}
-
-std::string Pad22(const char* name) {
-  std::string s = name;
-  s.resize(22, ' ');
-  return s;
 }
 
 }  // namespace
@@ -227,11 +223,14 @@ void TForm1::SetStatusPanel(int index, const QString& text) { FStatusPanels[inde
 
 ProgressBar& TForm1::Progress() { return *FProgress; }
 
+std::array<QWidget*, 6> TForm1::EdgeControls() const { return {seLon1, seLon2, seLat1, seLat2, cb10x, cb100x}; }
+
+void TForm1::SetEdgeControlsVisible(bool visible) {
+  for (QWidget* control : EdgeControls()) control->setVisible(visible);
+}
+
 void TForm1::FormCreate() {
-  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
-                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
-                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
-    w->hide();
+  SetEdgeControlsVisible(false);
   Label1->SetCaption("");
   Label2->SetCaption("");
   ToASCII->setEnabled(false);
@@ -263,21 +262,8 @@ void TForm1::DOTreeDblClick() {
     const std::string directory = DOTree->Directory().toStdString();
     ReadTileHeader(TileHeaderPath(directory), TileHeader);
     const DemTileHeader& h = TileHeader;
-
-    std::string summary;
-    auto line = [&summary](const char* name, const std::string& value) {
-      summary += Pad22(name) + value + "\r";
-    };
-    line("Num row", FormatInteger(h.NumRow));
-    line("Num col", FormatInteger(h.NumCol));
-    line("Brackcode", FormatInteger(h.BrackCode));
-    line("Upper left latitude", FormatGeneral(h.UpperLeftLat) + " deg");
-    line("Upper left longitude", FormatGeneral(h.UpperLeftLon) + " deg");
-    line("Step latitude", FormatGeneral(h.StepLat) + " deg");
-    line("Step longitude", FormatGeneral(h.StepLon) + " deg");
-    Label1->SetCaption(summary);
-
-    Label2->SetCaption("Selected: Rows " + FormatInteger(h.NumRow) + " and Cols " + FormatInteger(h.NumCol));
+    Label1->SetCaption(TileSummaryText(h));
+    Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
 
     // Every value write may run the change handler, which may fail the load.
     const TileEdgeSetup edges = EdgesForTile(h);
@@ -286,13 +272,8 @@ void TForm1::DOTreeDblClick() {
     ApplyEdge(seLon1, edges.seLon1);
     ApplyEdge(seLon2, edges.seLon2);
 
-    SetStatusPanel(1, QString::fromStdString(
-                          FormatInteger(checked::Mul<int32_t>(h.NumRow, h.NumCol)) + " pt"));
-
-    for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
-                       static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
-                       static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
-      w->show();
+    SetStatusPanel(1, QString::fromStdString(PointCountText(checked::Mul<int32_t>(h.NumRow, h.NumCol))));
+    SetEdgeControlsVisible(true);
     cb10x->SetChecked(false);
     cb100x->SetChecked(false);
 
@@ -326,10 +307,7 @@ void TForm1::LoadFailed() {
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
-  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
-                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
-                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
-    w->hide();
+  SetEdgeControlsVisible(false);
   SetStatusPanel(1, "");
 }
 
@@ -338,8 +316,8 @@ void TForm1::seLon1Change() {
   // First, so that an error below leaves no stale rectangle.
   if (FPreview) FPreview->SetEdges(e);
   const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
-  SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
-  Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
+  SetStatusPanel(1, QString::fromStdString(PointCountText(size.Points)));
+  Label2->SetCaption(SelectionText(size.Rows, size.Cols));
 }
 
 // The x10 and x100 boxes exclude each other: checking one unchecks the other

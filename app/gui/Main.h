@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -136,6 +137,10 @@ class TForm1 : public QMainWindow {
   void LockForConversion();
   void UnlockAfterConversion();
   void ScaleIncrements(int factor);
+  // The spin edits and check boxes that stand only while a tile is loaded,
+  // in the order they are shown.
+  std::array<QWidget*, 6> EdgeControls() const;
+  void SetEdgeControlsVisible(bool visible);
   static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
 
   QLabel* FStatusPanels[2];
