@@ -474,12 +474,14 @@ void TForm1::TilePreview1Click() {
     FPreview = new TilePreviewWindow(this);
     // Edges chosen by a drag are written as if typed: each edit bounds its
     // value and runs the change handler; an error ends the writes there.
-    FPreview->OnEdgesChosen = [this](const ChosenEdges& e) {
-      if (e.North) seLat1->SetValue(*e.North);
-      if (e.South) seLat2->SetValue(*e.South);
-      if (e.West) seLon1->SetValue(*e.West);
-      if (e.East) seLon2->SetValue(*e.East);
-    };
+    connect(FPreview, &TilePreviewWindow::EdgesChosen, this, [this](const ChosenEdges& e) {
+      Guarded([&] {
+        if (e.North) seLat1->SetValue(*e.North);
+        if (e.South) seLat2->SetValue(*e.South);
+        if (e.West) seLon1->SetValue(*e.West);
+        if (e.East) seLon2->SetValue(*e.East);
+      })();
+    });
     FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
   }
   if (!FPreview->isVisible()) {

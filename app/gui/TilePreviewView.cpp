@@ -374,19 +374,20 @@ void TilePreviewView::FinishDrag() {
   drag_ = Drag::None;
   moved_ = false;
   update();
-  // Qt's event code is not built to be unwound through: errors of the edge
-  // writes are shown here, as the event loop would show them.
+  ChosenEdges chosen;
+  // Qt's event code is not built to be unwound through: an edge that cannot
+  // be had is shown here, as the event loop would show it.
   try {
-    ChosenEdges chosen;
     auto boundary = [](double b) { return static_cast<std::int32_t>(std::lround(b)); };
     if (grab.north) chosen.North = NorthSouthEdgeAt(header_, boundary(d.North));
     if (grab.south) chosen.South = NorthSouthEdgeAt(header_, boundary(d.South));
     if (grab.west) chosen.West = WestEastEdgeAt(header_, boundary(d.West));
     if (grab.east) chosen.East = WestEastEdgeAt(header_, boundary(d.East));
-    if (OnEdgesChosen) OnEdgesChosen(chosen);
   } catch (const std::exception& error) {
     ShowUnhandledError(error);
+    return;
   }
+  emit EdgesChosen(chosen);
 }
 
 void TilePreviewView::wheelEvent(QWheelEvent* event) {
