@@ -139,19 +139,39 @@ void TForm1::BuildControls() {
   auto* client = new QWidget(this);
   client->setFixedSize(scale.Size(387, 258));
   setCentralWidget(client);
+  BuildTileChoice(client, scale);
+  BuildSummaryPanel(client, scale);
+  BuildProgressBar(client, scale);
+  BuildEdgePanel(client, scale);
+  BuildStatusBar(scale);
 
+  SaveDialog1.defaultExt = "txt";
+  SaveDialog1.initialName = "Output";
+  SaveDialog1.filter = "ASCII Text|*.txt|All Files|*.*";
+  SaveDialog1.overwritePrompt = true;
+  SaveDialog1.hideReadOnly = true;
+  SaveDialog1.resizable = true;
+}
+
+void TForm1::BuildTileChoice(QWidget* client, const FormScale& scale) {
   DOTree = new DirectoryTree(client);
   DOTree->setGeometry(scale.Rect(0, 30, 145, 209));
   DriveComboBox1 = new DriveSelector(client);
   DriveComboBox1->setGeometry(scale.Rect(0, 240, 145, 19));
+  connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
+  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));
+}
 
+void TForm1::BuildSummaryPanel(QWidget* client, const FormScale& scale) {
   Panel1 = LoweredPanel(client, scale.Rect(152, 30, 233, 127));
   Label1 = new CaptionLabel("Label1", Panel1);
   Label1->move(scale.X(8), scale.Y(8));
   Label2 = new CaptionLabel("Selected:", Panel1);
   Label2->move(scale.X(8), scale.Y(104));
   Label2->Label()->setStyleSheet("color: blue;");
+}
 
+void TForm1::BuildProgressBar(QWidget* client, const FormScale& scale) {
   ProgressBar1 = new QProgressBar(client);
   ProgressBar1->setGeometry(scale.Rect(152, 240, 233, 16));
   ProgressBar1->setRange(0, 100);
@@ -162,7 +182,9 @@ void TForm1::BuildControls() {
   // grid of its own on its worker thread.
   GSGrid1 = new TGSGrid(this);
   GSGrid1->SetProgressBar(FProgress.get());
+}
 
+void TForm1::BuildEdgePanel(QWidget* client, const FormScale& scale) {
   Panel2 = LoweredPanel(client, scale.Rect(152, 160, 233, 97));
   auto spin = [this, &scale](int x, int y, EdgeBounds bounds) {
     auto* s = new TSpinExt(Panel2);
@@ -192,7 +214,9 @@ void TForm1::BuildControls() {
   setTabOrder(seLon2, seLat2);
   setTabOrder(seLat2, cb10x);
   setTabOrder(cb10x, cb100x);
+}
 
+void TForm1::BuildStatusBar(const FormScale& scale) {
   StatusBar1 = statusBar();
   for (int i = 0; i < 2; ++i) {
     FStatusPanels[i] = new QLabel(StatusBar1);
@@ -206,16 +230,6 @@ void TForm1::BuildControls() {
     StatusBar1->addWidget(FStatusPanels[i], i);
   }
   StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
-
-  connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
-  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));
-
-  SaveDialog1.defaultExt = "txt";
-  SaveDialog1.initialName = "Output";
-  SaveDialog1.filter = "ASCII Text|*.txt|All Files|*.*";
-  SaveDialog1.overwritePrompt = true;
-  SaveDialog1.hideReadOnly = true;
-  SaveDialog1.resizable = true;
 }
 
 QString TForm1::StatusPanel(int index) const { return FStatusPanels[index]->text(); }
@@ -261,31 +275,35 @@ void TForm1::DOTreeDblClick() {
   try {
     const std::string directory = DOTree->Directory().toStdString();
     ReadTileHeader(TileHeaderPath(directory), TileHeader);
-    const DemTileHeader& h = TileHeader;
-    Label1->SetCaption(TileSummaryText(h));
-    Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
-
-    // Every value write may run the change handler, which may fail the load.
-    const TileEdgeSetup edges = EdgesForTile(h);
-    ApplyEdge(seLat1, edges.seLat1);
-    ApplyEdge(seLat2, edges.seLat2);
-    ApplyEdge(seLon1, edges.seLon1);
-    ApplyEdge(seLon2, edges.seLon2);
-
-    SetStatusPanel(1, QString::fromStdString(PointCountText(checked::Mul<int32_t>(h.NumRow, h.NumCol))));
-    SetEdgeControlsVisible(true);
-    cb10x->SetChecked(false);
-    cb100x->SetChecked(false);
-
-    FLoadedTileDir = directory;
-    TilePreview1->setEnabled(true);
-    if (FPreview && FPreview->isVisible()) {
-      FPreview->ShowTile(h, directory);
-      FPreview->SetEdges(Edges());
-    }
+    ShowLoadedTile(directory);
   } catch (const std::exception&) {
     // A tile that cannot be read leaves the window as it looks without one.
     LoadFailed();
+  }
+}
+
+void TForm1::ShowLoadedTile(const std::string& directory) {
+  const DemTileHeader& h = TileHeader;
+  Label1->SetCaption(TileSummaryText(h));
+  Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
+
+  // Every value write may run the change handler, which may fail the load.
+  const TileEdgeSetup edges = EdgesForTile(h);
+  ApplyEdge(seLat1, edges.seLat1);
+  ApplyEdge(seLat2, edges.seLat2);
+  ApplyEdge(seLon1, edges.seLon1);
+  ApplyEdge(seLon2, edges.seLon2);
+
+  SetStatusPanel(1, QString::fromStdString(PointCountText(checked::Mul<int32_t>(h.NumRow, h.NumCol))));
+  SetEdgeControlsVisible(true);
+  cb10x->SetChecked(false);
+  cb100x->SetChecked(false);
+
+  FLoadedTileDir = directory;
+  TilePreview1->setEnabled(true);
+  if (FPreview && FPreview->isVisible()) {
+    FPreview->ShowTile(h, directory);
+    FPreview->SetEdges(Edges());
   }
 }
 

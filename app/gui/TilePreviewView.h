@@ -76,7 +76,7 @@ class TilePreviewView : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  enum class Drag { None, NewWindow, Edges, Pan };
+  enum class Drag { None, NewSelection, Edges, Pan };
 
   // Sample space (u east, v south, in samples) from widget coordinates and back.
   double UAt(double x) const;
@@ -100,7 +100,12 @@ class TilePreviewView : public QWidget {
   void DragTo(QPointF at);
   void CancelDrag();
   void FinishDrag();
+  bool ChoosingEdges() const { return drag_ == Drag::NewSelection || drag_ == Drag::Edges; }
+  void PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const;
+  // Latitude and longitude ticks and labels around the tile.
   void PaintTicks(QPainter& painter, const QRectF& tile) const;
+  void PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const;
+  void PaintLatitudeTicks(QPainter& painter, const QRectF& tile) const;
 
   DemTileHeader header_{};
   bool hasTile_ = false;
