@@ -35,6 +35,16 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run);
 
+// The same for a tool whose parse gives its Options and whose run takes them.
+template <typename Options, typename Run>
+int ToolMain(const char* program, const char* usage, int argc, char** argv,
+             Options (*parse)(const std::vector<std::string>&), Run run) {
+  Options options;
+  return ToolMain(
+      program, usage, argc, argv, [&](const std::vector<std::string>& args) -> ToolFlags { return options = parse(args); },
+      [&] { return run(options); });
+}
+
 // Error and warning boxes become "<program>: text" on standard error; message
 // boxes plain lines on standard output.
 class ToolDialogs : public ConsoleDialogs {

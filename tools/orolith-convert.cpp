@@ -211,9 +211,5 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
   using namespace orolith::tools;
-  Options options;
-  return ToolMain(
-      kProgram, kUsage, argc, argv,
-      [&](const std::vector<std::string>& args) { return options = ParseArguments(args); },
-      [&] { return Run(options); });
+  return ToolMain(kProgram, kUsage, argc, argv, ParseArguments, Run);
 }

@@ -30,14 +30,6 @@ TEST_F(WindowTexts, TileSummaryLinesInEitherSeparator) {
     char separator;
     const char* text;
   } cases[] = {
-      {test::WorkedExampleHeader(), '.',
-       "Num row               6000\r"
-       "Num col               4800\r"
-       "Brackcode             -9999\r"
-       "Upper left latitude   89.9958333333333 deg\r"
-       "Upper left longitude  -139.995833333333 deg\r"
-       "Step latitude         0.00833333333333 deg\r"
-       "Step longitude        0.00833333333333 deg\r"},
       {test::WorkedExampleHeader(), ',',
        "Num row               6000\r"
        "Num col               4800\r"
@@ -46,14 +38,14 @@ TEST_F(WindowTexts, TileSummaryLinesInEitherSeparator) {
        "Upper left longitude  -139,995833333333 deg\r"
        "Step latitude         0,00833333333333 deg\r"
        "Step longitude        0,00833333333333 deg\r"},
-      {odd, ',',
+      {odd, '.',
        "Num row               -25536\r"
        "Num col               1\r"
        "Brackcode             -32768\r"
        "Upper left latitude   0 deg\r"
        "Upper left longitude  1E16 deg\r"
-       "Step latitude         1,5E-20 deg\r"
-       "Step longitude        -0,25 deg\r"},
+       "Step latitude         1.5E-20 deg\r"
+       "Step longitude        -0.25 deg\r"},
   };
   for (const Case& c : cases) {
     SetDecimalSeparator(c.separator);

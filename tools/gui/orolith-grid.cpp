@@ -275,17 +275,13 @@ int Run(const Options& o, char* program) {
 
 int main(int argc, char** argv) {
   using namespace orolith::tools;
-  Options options;
-  return ToolMain(
-      kProgram, kUsage, argc, argv,
-      [&](const std::vector<std::string>& args) { return options = ParseArguments(args); },
-      [&] {
-        // Standard error carries the tool's own messages, which scripts read:
-        // the toolkit's remarks about its environment (run-time directory,
-        // fonts) are not for them. Its critical and fatal messages get through.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-          if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-        });
-        return Run(options, argv[0]);
-      });
+  return ToolMain(kProgram, kUsage, argc, argv, ParseArguments, [argv](const Options& options) {
+    // Standard error carries the tool's own messages, which scripts read: the
+    // toolkit's remarks about its environment (run-time directory, fonts) are
+    // not for them. Its critical and fatal messages get through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+      if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    return Run(options, argv[0]);
+  });
 }
