@@ -40,6 +40,18 @@ struct SampleBlock {
   std::int64_t ColStride = 1;
 };
 
+// What a conversion tells the user when a single tile's samples cannot be
+// opened.
+inline constexpr char kCannotOpenFile[] = "Can not open file";
+
+// The samples could not be opened; nothing was written. The message is
+// kCannotOpenFile for a single tile, the reason naming the file for a tile
+// of a set.
+class SamplesNotLoaded : public Error {
+ public:
+  explicit SamplesNotLoaded(const std::string& reason = "") : Error(reason.empty() ? kCannotOpenFile : reason) {}
+};
+
 // A tile's file could not be opened or read while its samples were wanted;
 // the message names the file.
 class SampleReadError : public FileError {
@@ -69,6 +81,8 @@ class TileSetReader {
   // samples raises RequireSampleBytes's Error, nothing left open either.
   bool Open(const SampleBlock& area);
   const std::string& UnopenedPath() const { return unopened_; }
+  // Why it could not be opened: "Can not open <path>: <reason>".
+  const std::string& OpenFailure() const { return openError_; }
 
   // Fills out (block.Rows x block.Cols samples, row after row) with the
   // block's samples in the host's byte order, and the set's no-data code

@@ -19,6 +19,7 @@
 
 #include "app/gui/Main.h"
 #include "app/relief/ReliefImage.h"
+#include "app/TileSamples.h"
 #include "app/gui/TilePreview.h"
 #include "bench/StallMeter.h"
 #include "platform/gui/Application.h"

@@ -23,7 +23,8 @@ void BM_TextExportFullTile(benchmark::State& state) {
   ReadTileHeader(TileHeaderPath(dir), header);
   // The window as the spin edits give it at the tile's full extent.
   const std::string output = bench::DataDir() + "/W140N90-out.txt";
-  const TextConversionRequest request{header, EdgesForTile(header).Values(), 1, 0, TileFilePath(dir), output};
+  const TextConversionRequest request{TileSet::SingleTile(header, TileFilePath(dir)), EdgesForTile(header).Values(),
+                                      1, 0, output};
   ProgressBar progress;
   SetDecimalSeparator('.');
 

@@ -18,7 +18,8 @@
 #include "app/GridExport.h"
 #include "app/SelectionWindow.h"
 #include "app/TileHeader.h"
-#include "app/TileSamples.h"
+#include "app/TileSet.h"
+#include "app/TileSetReader.h"
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
@@ -93,39 +94,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<std::int64_t>(samplesBytes.size()) >= std::int64_t{2} * header.NumRow * header.NumCol;
 
   // The text conversion, as the window runs it.
+  const std::shared_ptr<const TileSet> source = TileSet::SingleTile(header, demPath);
   fuzz::WriteBytes(textPath, kKeep);
   {
-    TileSampleStore samples;
-    if (samples.OpenTileSamples(demPath)) {
-      bool finished = false;
-      AsciiExportResult result;
-      try {
-        const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
-        result = ExportAsciiFile(header, window, rowStep, colStep, samples, textPath, nullptr, '.');
-        finished = true;
-      } catch (const Error&) {
-      }
-      samples.CloseTileSamples();
-      const std::string out = fuzz::ReadBytes(textPath);
-      if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
-        fuzz::Fail("the record count differs from the lines written");
-      if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
-    } else if (!samplesBytes.empty()) {
-      fuzz::Fail("a sample file with bytes could not be opened");
+    TileSetReader reader(source);
+    bool finished = false;
+    bool opened = false;
+    AsciiExportResult result;
+    try {
+      opened = reader.Open({});
+      const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
+      result = ExportAsciiFile(window, rowStep, colStep, reader, textPath, nullptr, '.');
+      finished = true;
+    } catch (const Error&) {
     }
+    (void)reader.Close();
+    const std::string out = fuzz::ReadBytes(textPath);
+    if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
+      fuzz::Fail("the record count differs from the lines written");
+    if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
+    if (!opened && wholeTile && !samplesBytes.empty()) fuzz::Fail("a sample file with bytes could not be opened");
   }
 
   // The grid conversion, as the window's worker runs it.
   try {
-    const GridExportPlan plan = PlanGridExport(header, {edges[0], edges[1], edges[2], edges[3]});
+    const GridExportPlan plan = PlanGridExport(source, {edges[0], edges[1], edges[2], edges[3]});
     const std::int64_t nodes = std::int64_t{plan.Cape.NumCol} * plan.Cape.NumRow;
     if (nodes <= kNodeBudget) {
       GridFile grid;
       grid.GridName = gridPath;
-      TileSampleStore samples;
       std::atomic<bool> stop{false};
-      const GridExportOutcome outcome = RunGridExport(grid, plan, demPath, samples, stop);
-      if (grid.Opened() || samples.IsOpen()) fuzz::Fail("the grid conversion left a file open");
+      const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
+      if (grid.Opened()) fuzz::Fail("the grid conversion left a file open");
       if (outcome.Result == GridExportResult::Failed && outcome.Errors.empty())
         fuzz::Fail("a failed grid conversion said nothing");
       if (outcome.Result == GridExportResult::Written) {

@@ -1,6 +1,6 @@
-// orolith-convert: the window's two conversions of a tile window and its tile
-// preview, for scripts.
-// The tile is loaded, the edges set and the conversions run by the same
+// orolith-convert: the window's two conversions of a window of a tile or a
+// tile set and its tile preview, for scripts.
+// The tile or set is loaded, the edges set and the conversions run by the same
 // library calls the main window makes, so the files are the window's files.
 
 #include <atomic>
@@ -14,7 +14,7 @@
 #include "app/TextConversion.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
-#include "app/TileSamples.h"
+#include "app/TileSet.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
 #include "platform/qt/PngFile.h"
@@ -30,13 +30,16 @@ constexpr std::int32_t kMaxPreviewSize = 8192;
 constexpr char kUsage[] =
     "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE]\n"
-    "                       [--preview FILE.png [--size N]] [--quiet] TILE_DIR\n"
+    "                       [--preview FILE.png [--size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
-    "NAME/NAME.dem) and writes it as latitude,longitude,height text (--text) or\n"
-    "as a Surfer 6 binary grid (--grid), and/or draws the tile with the window\n"
-    "on it (--preview). An omitted edge is the tile's own edge; edges are read\n"
-    "with \".\" as the decimal point.\n"
+    "NAME/NAME.dem), or out of the tile set in SET_DIR (tile directories,\n"
+    "NAME.hdr + NAME.dem pairs and SRTM .hgt files, read as one tile), and\n"
+    "writes it as latitude,longitude,height text (--text) or as a Surfer 6\n"
+    "binary grid (--grid), and/or draws the tile with the window on it\n"
+    "(--preview, a single tile only). An omitted edge is the tile's own edge;\n"
+    "edges are read with \".\" as the decimal point. On a set around the globe\n"
+    "the east edge may lie past 180 (--west 170 --east 190).\n"
     "\n"
     "  --north, --south, --west, --east\n"
     "             the window's edges in degrees (default: the tile's own)\n"
@@ -46,7 +49,8 @@ constexpr char kUsage[] =
     "             pass over N rows (columns) between the ones written (default 0:\n"
     "             every sample; the window's input boxes start at 1)\n"
     "  --grid FILE\n"
-    "             write a Surfer 6 binary grid, no-data samples blank\n"
+    "             write a Surfer 6 binary grid, no-data samples blank (at most\n"
+    "             32767 columns and rows)\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -125,8 +129,8 @@ Options ParseArguments(const std::vector<std::string>& args) {
 
 // The edges as the window holds them after loading the tile and having the
 // given ones typed into its spin edits.
-EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
-  const TileEdgeSetup loaded = EdgesForTile(h);
+EdgeValues EdgesOf(const TileSet& source, const Options& o) {
+  const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
   EdgeValues e = loaded.Values();
   if (o.north) e.seLat1 = WrittenEdgeValue(loaded.seLat1, *o.north);
   if (o.south) e.seLat2 = WrittenEdgeValue(loaded.seLat2, *o.south);
@@ -137,8 +141,9 @@ EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
 
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  const TextConversionRequest request{header, e, o.rowStep, o.colStep, TileFilePath(o.tileDir), *o.textFile};
+int ConvertToText(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                  ProgressBar* progress) {
+  const TextConversionRequest request{source, e, o.rowStep, o.colStep, *o.textFile};
   const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
   CurrentDialogs().MessageBox(RecordsMessage(records));
   return kExitOk;
@@ -160,16 +165,16 @@ rcGridCape WrittenCape(const std::string& path) {
   return cape;
 }
 
-int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  const GridExportPlan plan = PlanGridExport(header, e);
+int ConvertToGrid(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                  ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(source, e);
   GridFile grid;
   grid.GridName = *o.gridFile;
   grid.SetProgressBar(progress);
-  TileSampleStore samples;
   // An interrupt ends the whole run (ToolMain), so nothing here asks the
   // conversion to stop.
   const std::atomic<bool> neverStopped{false};
-  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, neverStopped);
+  const GridExportOutcome outcome = RunGridExport(grid, plan, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
   if (outcome.Result != GridExportResult::Written) return kExitError;
 
@@ -182,7 +187,9 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
 }
 
 // The window's preview of the tile, whole, with the selection on it.
-void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValues& edges) {
+void WritePreview(const Options& o, const TileSet& source, const EdgeValues& edges) {
+  if (!source.IsSingleTile()) throw Error("--preview draws a single tile: " + o.tileDir + " holds a tile set");
+  const DemTileHeader& header = source.Box();
   const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileFilePath(o.tileDir));
   const ReliefView view = WholeTileView(header, o.previewSize);
   RgbImage image;
@@ -193,16 +200,23 @@ void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValue
                               " pixels");
 }
 
-int Run(const Options& o) {
+// The set in the directory, or the tile there, as a double-click loads it.
+std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
+  if (std::shared_ptr<const TileSet> set = DiscoverTileSet(dir)) return set;
   DemTileHeader header;
-  ReadTileHeader(TileHeaderPath(o.tileDir), header);
-  const EdgeValues edges = EdgesOf(header, o);
-  if (o.previewFile) WritePreview(o, header, edges);
+  ReadTileHeader(TileHeaderPath(dir), header);
+  return TileSet::SingleTile(header, TileFilePath(dir));
+}
+
+int Run(const Options& o) {
+  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
+  const EdgeValues edges = EdgesOf(*source, o);
+  if (o.previewFile) WritePreview(o, *source, edges);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;
-  if (o.textFile) return ConvertToText(o, header, edges, progress);
-  if (o.gridFile) return ConvertToGrid(o, header, edges, progress);
+  if (o.textFile) return ConvertToText(o, source, edges, progress);
+  if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
   return kExitOk;
 }
 

@@ -2,10 +2,9 @@
 
 namespace orolith {
 
-GridExportJob::GridExportJob(GridExportPlan plan, std::string gridName, std::string tileFilePath,
-                             QObject* context, ProgressBar& shown, Finished finished)
+GridExportJob::GridExportJob(GridExportPlan plan, std::string gridName, QObject* context, ProgressBar& shown,
+                             Finished finished)
     : plan_(std::move(plan)),
-      tileFilePath_(std::move(tileFilePath)),
       relay_(context, shown),
       context_(context),
       finished_(std::move(finished)) {
@@ -24,7 +23,7 @@ void GridExportJob::Stop() {
 }
 
 void GridExportJob::Run() {
-  const GridExportOutcome outcome = RunGridExport(grid_, plan_, tileFilePath_, samples_, stop_);
+  const GridExportOutcome outcome = RunGridExport(grid_, plan_, stop_);
   // A job told to stop has an owner that no longer waits for it.
   if (stop_) return;
   QMetaObject::invokeMethod(

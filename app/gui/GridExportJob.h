@@ -1,6 +1,6 @@
 // The grid conversion as the window runs it: on a worker thread of its own,
-// with everything the worker touches owned here (the grid file, the sample
-// store, the relay to the window's progress bar, the stop flag, the thread).
+// with everything the worker touches owned here (the plan, the grid file,
+// the relay to the window's progress bar, the stop flag, the thread).
 // The window builds a job from what the user chose, starts it, and gets one
 // outcome back on its own thread when the job ends.
 #pragma once
@@ -24,8 +24,8 @@ class GridExportJob {
   // context: an object of the user-interface thread that receives the
   // outcome (finished runs there, unless context is gone); shown: the bar the
   // progress reaches, on that thread.
-  GridExportJob(GridExportPlan plan, std::string gridName, std::string tileFilePath, QObject* context,
-                ProgressBar& shown, Finished finished);
+  GridExportJob(GridExportPlan plan, std::string gridName, QObject* context, ProgressBar& shown,
+                Finished finished);
   // Stops a run that is still going (see Stop).
   ~GridExportJob();
   GridExportJob(const GridExportJob&) = delete;
@@ -43,9 +43,7 @@ class GridExportJob {
   void Run();
 
   const GridExportPlan plan_;
-  const std::string tileFilePath_;
   GridFile grid_;
-  TileSampleStore samples_;
   RelayProgressBar relay_;
   QObject* const context_;  // outlives the job: its owner stops the job first
   Finished finished_;

@@ -10,6 +10,7 @@
 #include "app/GridExport.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
+#include "app/TileSet.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 
@@ -61,6 +62,7 @@ class TForm1 : public QMainWindow {
   QFrame* Panel1;
   CaptionLabel* Label1;
   CaptionLabel* Label2;
+  QLabel* lblTiles;  // how many tiles a loaded set has; empty for a tile
   QProgressBar* ProgressBar1;
   QFrame* Panel2;
   TSpinExt* seLat1;
@@ -89,11 +91,13 @@ class TForm1 : public QMainWindow {
   QString StatusPanel(int index) const;
   void SetStatusPanel(int index, const QString& text);
 
-  // State of the converter for the whole run: the loaded tile's header and
-  // the sample file the last conversion read. The samples themselves belong
-  // to each conversion while it runs.
+  // State of the converter for the whole run: the loaded tile's header (a
+  // set's box) and the sample file the last conversion of a single tile
+  // read. The samples themselves belong to each conversion while it runs.
   DemTileHeader TileHeader{};
   std::string TileFilePath;
+  // The tile set loaded last; null for a tile, and while none is loaded.
+  const std::shared_ptr<const TileSet>& LoadedSet() const { return FLoadedSet; }
 
   // Event handlers.
   void FormCreate();
@@ -141,6 +145,12 @@ class TForm1 : public QMainWindow {
   void ShowLoadedTile(const std::string& directory);
   void LoadFailed();
   static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
+  // How far the selection arithmetic counts: a set's box is wider than a tile.
+  const SelectionLimits& Limits() const;
+  // What a conversion reads: the loaded set while the tree still shows its
+  // directory, else the loaded header with the sample file of the tree's
+  // directory, as for a tile always.
+  std::shared_ptr<const TileSet> ConversionSource();
   // The spin edits and check boxes that stand only while a tile is loaded,
   // in the order they are shown.
   std::array<QWidget*, 6> EdgeControls() const;
@@ -161,6 +171,7 @@ class TForm1 : public QMainWindow {
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;
   std::string FLoadedTileDir;
+  std::shared_ptr<const TileSet> FLoadedSet;
 };
 
 }  // namespace orolith

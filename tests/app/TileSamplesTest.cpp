@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
-#include "tests/support/ScriptedCalls.h"
 #include "tests/support/TempDir.h"
 
 namespace orolith {
@@ -45,45 +44,6 @@ TEST(TileSamples, ByteOrderAndOffsets) {
   EXPECT_TRUE(store.CloseTileSamples().empty());
   EXPECT_FALSE(store.IsOpen());
   EXPECT_EQ(store.Data(), nullptr);
-}
-
-// The grid conversion's load: from the end of the file, a megabyte at a
-// time, on a thread of the store's own.
-TEST(TileSamples, LoadFromTheEndGivesTheSameBytesAndReportsAFailedRead) {
-  TempDir tmp;
-  std::string bytes(3 * (1 << 20) + 1234, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
-  WriteFile(tmp / "T.dem", bytes);
-  {
-    TileSampleStore store;
-    ASSERT_TRUE(store.OpenTileSamplesFromEnd(tmp / "T.dem"));
-    store.WaitLoadedFrom(bytes.size() - 2);  // the last sample first
-    EXPECT_EQ(static_cast<unsigned char>(store.Data()[bytes.size() - 1]), static_cast<unsigned char>(bytes.back()));
-    store.WaitLoadedFrom(0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(store.Data()), bytes.size()), bytes);
-    EXPECT_TRUE(store.CloseTileSamples().empty());
-  }
-  {
-    test::ScriptedCalls calls;
-    calls.Fail(test::Call::Pread, 3, EIO);  // the third megabyte from the end
-    TileSampleStore store;
-    ASSERT_TRUE(store.OpenTileSamplesFromEnd(tmp / "T.dem"));
-    store.WaitLoadedFrom(bytes.size() - (2 << 20));
-    try {
-      store.WaitLoadedFrom(0);
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(std::string(e.what()), "Can not read " + (tmp / "T.dem") + ": Input/output error");
-    }
-    EXPECT_TRUE(store.CloseTileSamples().empty());
-  }
-  {
-    // Closed while the load goes on: the loader stops and nothing is left open.
-    TileSampleStore store;
-    ASSERT_TRUE(store.OpenTileSamplesFromEnd(tmp / "T.dem"));
-    EXPECT_TRUE(store.CloseTileSamples().empty());
-    EXPECT_FALSE(store.IsOpen());
-  }
 }
 
 TEST(TileSamples, ReadOnlyTileOpens) {

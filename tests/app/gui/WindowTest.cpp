@@ -151,8 +151,9 @@ TEST_F(Window, BadHeadersTakeTheSilentFailurePath) {
     EXPECT_EQ(form.StatusPanel(0), "/tmp/out.txt") << c.name;
     EXPECT_TRUE(form.ToASCII->isEnabled()) << c.name;
   }
-  // A directory without a header, and the root directory.
-  for (const std::string& dir : {tmp.Path().string(), std::string("/")}) {
+  // A directory without a header or tiles, and the root directory.
+  std::filesystem::create_directories(tmp / "EMPTY");
+  for (const std::string& dir : {tmp / "EMPTY", std::string("/")}) {
     Load(good);
     Load(dir);
     EXPECT_FALSE(AnySpinShown()) << dir;
@@ -183,9 +184,11 @@ TEST_F(Window, OpenTileLoadsItAndShowsItsDirectory) {
   EXPECT_EQ(form.DOTree->Directory().toStdString(), samples + "/LUX30");
   EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 90 and Cols 95");
   // A directory without a tile: the silent failure path, the tree still on it.
-  form.OpenTile(QString::fromStdString(samples));
+  const std::string empty = tmp / "EMPTY";
+  std::filesystem::create_directories(empty);
+  form.OpenTile(QString::fromStdString(empty));
   EXPECT_FALSE(AnySpinShown());
-  EXPECT_EQ(form.DOTree->Directory().toStdString(), samples);
+  EXPECT_EQ(form.DOTree->Directory().toStdString(), empty);
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
