@@ -46,7 +46,9 @@ void WriteAll(const std::string& path, std::FILE* f, const void* data, std::size
   if (std::fwrite(data, 1, n, f) != n) throw FileError(SystemErrorText("Can not write", path, errno));
 }
 
-void WriteHeader(const std::string& path, const DemTileHeader& h) {
+}  // namespace
+
+void WriteTileHeader(const std::string& path, const DemTileHeader& h) {
   const std::string rowBytes = std::to_string(2 * h.NumCol);
   const std::string text = "BYTEORDER      M\nLAYOUT       BIL\nNROWS         " + std::to_string(h.NumRow) +
                            "\nNCOLS         " + std::to_string(h.NumCol) +
@@ -67,6 +69,8 @@ void WriteHeader(const std::string& path, const DemTileHeader& h) {
   }
   if (std::fclose(f) != 0) throw FileError(SystemErrorText("Can not write", path, errno));
 }
+
+namespace {
 
 void WriteSamples(const std::string& path, const DemTileHeader& h, const std::function<int(int, int)>& sample) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -114,7 +118,7 @@ std::string WriteTile(const std::string& parent, const std::string& name, const 
 
 void WriteTileFiles(const std::string& headerPath, const std::string& samplePath, const DemTileHeader& h,
                     const std::function<int(int, int)>& sample) {
-  WriteHeader(headerPath, h);
+  WriteTileHeader(headerPath, h);
   WriteSamples(samplePath, h, sample);
 }
 

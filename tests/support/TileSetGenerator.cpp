@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -81,9 +82,17 @@ std::vector<LayoutTile> WriteGlobalSet(const std::string& setDir, double step,
                                        const std::function<int(int, int)>& global) {
   std::filesystem::create_directories(setDir);
   const std::vector<LayoutTile> tiles = GlobalLayout(step);
-  for (const LayoutTile& t : tiles)
-    WriteTileFiles(setDir + "/" + t.Name + ".hdr", setDir + "/" + t.Name + ".dem", t.Header,
-                   [&](int r, int k) { return global(t.Row + r - 1, t.Col + k - 1); });
+  for (const LayoutTile& t : tiles) {
+    const std::string base = setDir + "/" + t.Name;
+    if (global) {
+      WriteTileFiles(base + ".hdr", base + ".dem", t.Header,
+                     [&](int r, int k) { return global(t.Row + r - 1, t.Col + k - 1); });
+      continue;
+    }
+    WriteTileHeader(base + ".hdr", t.Header);
+    std::ofstream(base + ".dem", std::ios::binary | std::ios::trunc).close();
+    std::filesystem::resize_file(base + ".dem", std::uintmax_t{2} * t.Header.NumRow * t.Header.NumCol);
+  }
   return tiles;
 }
 

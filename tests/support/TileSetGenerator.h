@@ -43,7 +43,8 @@ struct LayoutTile {
 std::vector<LayoutTile> GlobalLayout(double step, std::int16_t noData = -9999);
 
 // Writes the layout into setDir as NAME.hdr + NAME.dem pairs (as the global
-// tiles unpack), every tile's heights global(box row, box column), 0-based.
+// tiles unpack), every tile's heights global(box row, box column), 0-based;
+// without global, sample files of zeros that take no room on the disk.
 std::vector<LayoutTile> WriteGlobalSet(const std::string& setDir, double step,
                                        const std::function<int(int, int)>& global);
 

@@ -1,0 +1,168 @@
+// The main window on tile sets: a set's directory loads as one tile holding
+// the same samples would, its conversions write that tile's bytes, and a set
+// that cannot be read as one says why.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/gui/DirectoryTree.h"
+#include "app/gui/Main.h"
+#include "controls/gui/cmSpinExt.h"
+#include "grid/gui/cmGSGrid.h"
+#include "platform/gui/CheckBox.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TileGenerator.h"
+#include "tests/support/TileSetGenerator.h"
+
+namespace orolith {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TileSetWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    big = bench::FullSizeTileHeader();
+    big.NumRow = 40;
+    big.NumCol = 50;
+    bigDir = bench::WriteTile(tmp.Path().string(), "BIG", big, Height);
+    bench::WriteSplitTile(tmp / "SET", big, Height, {17}, {21, 22});
+  }
+
+  static int Height(int r, int k) { return (r + 2 * k) % 13 == 0 ? -9999 : 300 + 7 * r - k; }
+
+  void Load(TForm1& window, const std::string& dir) {
+    window.DOTree->SetDirectory(QString::fromStdString(dir));
+    window.DOTreeDblClick();
+  }
+
+  // The texts and values a load leaves in a window.
+  static std::vector<std::string> Shown(const TForm1& window) {
+    return {window.Label1->Caption(),
+            window.Label2->Caption(),
+            window.StatusPanel(1).toStdString(),
+            window.seLat1->text().toStdString(),
+            window.seLat2->text().toStdString(),
+            window.seLon1->text().toStdString(),
+            window.seLon2->text().toStdString(),
+            std::to_string(window.seLon2->MaxValue())};
+  }
+
+  std::string TextOf(TForm1& window, const std::string& out) {
+    dialogs.saveAnswers.push_back(out);
+    window.Saveas1Click();
+    window.ToASCIIClick();
+    return test::ReadFile(out);
+  }
+
+  std::string GridOf(TForm1& window, const std::string& out) {
+    dialogs.saveAnswers.push_back(out);
+    window.ToGSGrid1Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GridExportRunning(); }, 60000));
+    QCoreApplication::processEvents();
+    return test::ReadFile(out);
+  }
+
+  test::ScriptedDialogs dialogs;
+  test::TempDir tmp;
+  DemTileHeader big;
+  std::string bigDir;
+  TForm1 form;
+};
+
+TEST_F(TileSetWindow, SetLoadsAndConvertsAsItsTileWould) {
+  TForm1 tile;
+  Load(tile, bigDir);
+  Load(form, tmp / "SET");
+  ASSERT_TRUE(form.seLat1->isVisibleTo(&form));
+  EXPECT_EQ(Shown(form), Shown(tile));
+  EXPECT_EQ(form.lblTiles->text(), "6 tiles");
+  EXPECT_EQ(tile.lblTiles->text(), "");
+  EXPECT_EQ(form.TileHeader.NumRow, 40);
+
+  // Moving the edges shows what the tile shows.
+  for (TForm1* w : {&form, &tile}) {
+    w->seLat1->SetValue(static_cast<float>(RowLatitude(big, 12)));
+    w->seLon2->SetValue(static_cast<float>(ColumnLongitude(big, 30)));
+    w->cb10x->SetChecked(true);
+  }
+  EXPECT_EQ(Shown(form), Shown(tile));
+  EXPECT_EQ(form.seLat1->Increment(), tile.seLat1->Increment());
+
+  const std::string text = TextOf(form, tmp / "set.txt");
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text, TextOf(tile, tmp / "tile.txt"));
+  const std::string grid = GridOf(form, tmp / "set.grd");
+  EXPECT_GT(grid.size(), 56u);
+  EXPECT_TRUE(grid == GridOf(tile, tmp / "tile.grd"));
+  EXPECT_TRUE(dialogs.Errors().empty());
+
+  // A tile loaded after the set is a tile again.
+  Load(form, bigDir);
+  EXPECT_EQ(form.lblTiles->text(), "");
+  EXPECT_EQ(form.LoadedSet(), nullptr);
+}
+
+// A set refused whole: its message in an error box, the window as it looks
+// without a tile, the header kept.
+TEST_F(TileSetWindow, RefusedSetSaysWhy) {
+  Load(form, tmp / "SET");
+  ASSERT_TRUE(form.seLat1->isVisibleTo(&form));
+  const std::string bad = tmp / "SET/ab/ab.dem";
+  fs::resize_file(bad, 10);
+  Load(form, tmp / "SET");
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_NE(dialogs.Errors()[0].find(bad + " is too short"), std::string::npos) << dialogs.Errors()[0];
+  EXPECT_FALSE(form.seLat1->isVisibleTo(&form));
+  EXPECT_EQ(form.Label1->Caption(), "");
+  EXPECT_EQ(form.lblTiles->text(), "");
+  EXPECT_EQ(form.StatusPanel(1), "");
+  EXPECT_EQ(form.TileHeader.NumRow, 40);
+}
+
+// Round the globe the eastern edge goes past 180, and a grid the window
+// could not hold is refused before any file is made.
+TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
+  // The global layout at 36 seconds, its samples sparse files of zeros:
+  // 18000 x 36000 samples, of which the test reads a few.
+  bench::WriteGlobalSet(tmp / "GLOBE", 0.01, nullptr);
+  Load(form, tmp / "GLOBE");
+  ASSERT_TRUE(form.seLat1->isVisibleTo(&form));
+  EXPECT_EQ(form.lblTiles->text(), "33 tiles");
+  EXPECT_EQ(form.StatusPanel(1), "648000000 pt");  // 18000 x 36000
+
+  // Refused before the file is chosen.
+  form.ToGSGrid1Click();
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_EQ(dialogs.Errors()[0],
+            "A grid holds at most 32767 columns and 32767 rows: the selected window has 36000 columns and 18000 rows");
+  EXPECT_TRUE(dialogs.fileDialogs.empty());
+  EXPECT_TRUE(form.Process1->menuAction()->isEnabled());
+  EXPECT_FALSE(form.GridExportRunning());
+
+  form.seLat1->SetValue(10);
+  form.seLat2->SetValue(9);
+  form.seLon1->SetValue(179.5f);
+  form.seLon2->SetValue(180.5f);
+  EXPECT_EQ(form.seLon2->Value(), 180.5f);
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 100 and Cols 100");
+  const std::string grid = GridOf(form, tmp / "dateline.grd");
+  ASSERT_EQ(grid.size(), 56u + 4 * 100 * 100);
+  double minX, maxX;
+  std::memcpy(&minX, grid.data() + 8, 8);
+  std::memcpy(&maxX, grid.data() + 16, 8);
+  EXPECT_NEAR(minX, 179.495, 1e-9);
+  EXPECT_NEAR(maxX, 180.485, 1e-9);
+  EXPECT_EQ(dialogs.Errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orolith
