@@ -89,6 +89,10 @@ Status Fsync(int fd);
 Status Fchmod(int fd, mode_t mode);
 Status Fchown(int fd, uid_t owner, gid_t group);
 Status Rename(const std::string& from, const std::string& to);
+// Swaps two names at once (renameat2 with RENAME_EXCHANGE): each then names
+// the file the other named. Both must exist (ENOENT); EINVAL or ENOSYS where
+// the file system or the kernel cannot swap.
+Status Exchange(const std::string& a, const std::string& b);
 Status Unlink(const std::string& path);
 // flock(2); waiting for a lock carries on when interrupted.
 Status Lock(int fd, int operation);
@@ -123,6 +127,8 @@ class Calls {
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Rename(const char* from, const char* to);
+  // renameat2(2) from and to the current directory.
+  virtual int Renameat2(const char* from, const char* to, unsigned flags);
   virtual int Unlink(const char* path);
   virtual int Flock(int fd, int operation);
   virtual void* Mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
