@@ -22,7 +22,7 @@
 #include "app/TileSamples.h"
 #include "app/gui/TilePreview.h"
 #include "bench/StallMeter.h"
-#include "platform/gui/Application.h"
+#include "bench/WindowBenchMain.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TileGenerator.h"
 
@@ -175,12 +175,4 @@ BENCHMARK(BM_WindowStalls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  orolith::Application app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orolith::bench::RunWindowBenchmarks(argc, argv); }

@@ -24,17 +24,7 @@ using test::TempDir;
 
 constexpr std::int16_t kNoData = -9999;
 
-DemTileHeader Header(int rows, int cols, double lat, double lon, double step, std::int16_t noData = kNoData) {
-  DemTileHeader h;
-  h.NumRow = rows;
-  h.NumCol = cols;
-  h.BrackCode = noData;
-  h.UpperLeftLat = lat;
-  h.UpperLeftLon = lon;
-  h.StepLat = step;
-  h.StepLon = step;
-  return h;
-}
+using bench::HeaderAt;
 
 std::vector<std::int16_t> ReadBlock(TileSetReader& reader, const SampleBlock& b) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(b.Rows * b.Cols), 12345);
@@ -84,7 +74,7 @@ int OpenDescriptors() {
 // any block: across the cuts, with strides, reaching off the box.
 TEST(TileSetReader, SplitTileReadsAsTheWholeTile) {
   TempDir tmp;
-  const DemTileHeader big = Header(37, 53, 48.5, 3.25, 0.125);
+  const DemTileHeader big = HeaderAt(37, 53, 48.5, 3.25, 0.125);
   auto height = [](std::int64_t r, std::int64_t c) {
     return (r * 7 + c * 3) % 11 == 0 ? kNoData : static_cast<int>(r * 100 + c);
   };
@@ -149,8 +139,8 @@ TEST(TileSetReader, OverlapRule) {
     if (r == 4 && k == 4) return -1;  // box (5, 5)
     return 500 + 10 * r + k;
   };
-  bench::WriteTileFiles(dir + "/A.hdr", dir + "/A.dem", Header(4, 4, 10, 20, 1), a);
-  bench::WriteTileFiles(dir + "/B.hdr", dir + "/B.dem", Header(4, 4, 8, 22, 1, -1), b);
+  bench::WriteTileFiles(dir + "/A.hdr", dir + "/A.dem", HeaderAt(4, 4, 10, 20, 1), a);
+  bench::WriteTileFiles(dir + "/B.hdr", dir + "/B.dem", HeaderAt(4, 4, 8, 22, 1, -1), b);
   const std::shared_ptr<const TileSet> set = DiscoverTileSet(dir);
   ASSERT_TRUE(set);
   TileSetReader reader(set);
@@ -215,7 +205,7 @@ TEST(TileSetReader, WrapsAcrossTheDateLine) {
 // more than its file.
 TEST(TileSetReader, ReadsOnlyWhatIsAsked) {
   TempDir tmp;
-  const DemTileHeader h = Header(200, 300, 10, 10, 0.01);
+  const DemTileHeader h = HeaderAt(200, 300, 10, 10, 0.01);
   bench::WriteTile(tmp.Path().string(), "T", h, [](int r, int k) { return r + k; });
   TileSetReader reader(TileSet::SingleTile(h, TileFilePath(tmp / "T")));
   ASSERT_TRUE(reader.Open({}));
@@ -236,7 +226,7 @@ TEST(TileSetReader, ReadsOnlyWhatIsAsked) {
 // opened or read is named.
 TEST(TileSetReader, FilesThatFailAreNamed) {
   TempDir tmp;
-  const DemTileHeader big = Header(8, 8, 10, 10, 0.5);
+  const DemTileHeader big = HeaderAt(8, 8, 10, 10, 0.5);
   const auto sample = [](int r, int k) { return r * 10 + k; };
   bench::WriteSplitTile(tmp / "SET", big, sample, {5}, {5});  // names: bb (north-west) .. aa (south-east)
   const std::shared_ptr<const TileSet> set = DiscoverTileSet(tmp / "SET");
@@ -309,7 +299,7 @@ TEST(TileSetReader, FilesThatFailAreNamed) {
 // A set of more tiles than the reader keeps open reads whole all the same.
 TEST(TileSetReader, ManyTilesFewDescriptors) {
   TempDir tmp;
-  const DemTileHeader big = Header(27, 27, 10, 10, 0.5);
+  const DemTileHeader big = HeaderAt(27, 27, 10, 10, 0.5);
   std::vector<int> cuts;
   for (int i = 4; i <= 27; i += 3) cuts.push_back(i);  // 9 x 9 tiles of 3 x 3
   auto height = [](std::int64_t r, std::int64_t c) { return static_cast<int>(r * 100 + c); };

@@ -16,17 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-DemTileHeader Header(int rows, int cols, double lat, double lon, double step, std::int16_t noData = -9999) {
-  DemTileHeader h;
-  h.NumRow = rows;
-  h.NumCol = cols;
-  h.BrackCode = noData;
-  h.UpperLeftLat = lat;
-  h.UpperLeftLon = lon;
-  h.StepLat = step;
-  h.StepLon = step;
-  return h;
-}
+using bench::HeaderAt;
 
 int Flat(int, int) { return 100; }
 
@@ -73,11 +63,11 @@ TEST(TileSet, FindsEveryKindOfTileInNameOrder) {
   const double step = 0.5;
   // "B": a subdirectory tile with upper-case files, two columns west of "a".
   fs::create_directories(set + "/B");
-  bench::WriteTileFiles(set + "/B/B.HDR", set + "/B/B.DEM", Header(4, 2, 10.25, 4.25, step), Flat);
+  bench::WriteTileFiles(set + "/B/B.HDR", set + "/B/B.DEM", HeaderAt(4, 2, 10.25, 4.25, step), Flat);
   // "a": a pair lying in the set, with a no-data code of its own.
-  bench::WriteTileFiles(set + "/a.hdr", set + "/a.dem", Header(4, 3, 10.25, 5.25, step, -1), Flat);
+  bench::WriteTileFiles(set + "/a.hdr", set + "/a.dem", HeaderAt(4, 3, 10.25, 5.25, step, -1), Flat);
   // "C": a pair with upper-case samples, further south.
-  bench::WriteTileFiles(set + "/C.hdr", set + "/C.DEM", Header(2, 3, 8.25, 5.25, step), Flat);
+  bench::WriteTileFiles(set + "/C.hdr", set + "/C.DEM", HeaderAt(2, 3, 8.25, 5.25, step), Flat);
   // Neither tiles nor refused: a directory without a header, lone samples,
   // other files.
   fs::create_directories(set + "/empty");
@@ -115,7 +105,7 @@ TEST(TileSet, FindsEveryKindOfTileInNameOrder) {
 
 TEST(TileSet, TilesAndDirectoriesWithoutTilesAreNoSets) {
   TempDir tmp;
-  bench::WriteTile(tmp.Path().string(), "T", Header(2, 2, 1, 1, 1), Flat);
+  bench::WriteTile(tmp.Path().string(), "T", HeaderAt(2, 2, 1, 1, 1), Flat);
   EXPECT_FALSE(DiscoverTileSet(tmp / "T"));  // a tile, even with tiles beside it
   fs::create_directories(tmp / "E");
   EXPECT_FALSE(DiscoverTileSet(tmp / "E"));  // empty
@@ -199,7 +189,7 @@ TEST(TileSet, RefusalsNameTheFileAndTheFault) {
     std::string file;     // the file the message must name, relative to the set
     std::string problem;  // and the words that say what is wrong
   };
-  const DemTileHeader good = Header(4, 4, 10.25, 5.25, 0.5);
+  const DemTileHeader good = HeaderAt(4, 4, 10.25, 5.25, 0.5);
   auto pair = [](const std::string& set, const std::string& name, const DemTileHeader& h) {
     bench::WriteTileFiles(set + "/" + name + ".hdr", set + "/" + name + ".dem", h, Flat);
   };
@@ -214,14 +204,14 @@ TEST(TileSet, RefusalsNameTheFileAndTheFault) {
       {"short samples",
        [&](const std::string& set) {
          pair(set, "A", good);
-         pair(set, "B", Header(4, 4, 8.25, 5.25, 0.5));
+         pair(set, "B", HeaderAt(4, 4, 8.25, 5.25, 0.5));
          fs::resize_file(set + "/B.dem", 31);
        },
        "B.dem", "is too short: it holds 31 bytes, but 4 rows of 4 samples need 32 bytes"},
       {"no samples",
        [&](const std::string& set) {
          pair(set, "A", good);
-         pair(set, "B", Header(4, 4, 8.25, 5.25, 0.5));
+         pair(set, "B", HeaderAt(4, 4, 8.25, 5.25, 0.5));
          fs::remove(set + "/B.dem");
        },
        "B.dem", "No such file or directory"},
@@ -244,7 +234,7 @@ TEST(TileSet, RefusalsNameTheFileAndTheFault) {
       {"differing steps",
        [&](const std::string& set) {
          pair(set, "A", good);
-         pair(set, "B", Header(4, 4, 8.25, 5.25, 0.25));
+         pair(set, "B", HeaderAt(4, 4, 8.25, 5.25, 0.25));
        },
        "B.hdr", "steps (0.25 latitude, 0.25 longitude) differ"},
       {"SRTM 1 and 3 second tiles",
@@ -256,13 +246,13 @@ TEST(TileSet, RefusalsNameTheFileAndTheFault) {
       {"off the lattice",
        [&](const std::string& set) {
          pair(set, "A", good);
-         pair(set, "B", Header(4, 4, 8.25, 7.3, 0.5));
+         pair(set, "B", HeaderAt(4, 4, 8.25, 7.3, 0.5));
        },
        "B.hdr", "off the sample lattice of " + std::string("<set>/A.hdr") + " (its north-west sample lies 4.1 columns"},
       {"a box too large",
        [&](const std::string& set) {
-         pair(set, "A", Header(4, 4, 10, 0, 1e-7));
-         pair(set, "B", Header(4, 4, 10, 300, 1e-7));
+         pair(set, "A", HeaderAt(4, 4, 10, 0, 1e-7));
+         pair(set, "B", HeaderAt(4, 4, 10, 300, 1e-7));
        },
        "", "more than 2147483647 a side"},
   };
@@ -286,7 +276,7 @@ TEST(TileSet, RefusalsNameTheFileAndTheFault) {
 }
 
 TEST(TileSet, SingleTileIsASetOfOne) {
-  const DemTileHeader h = Header(3, 4, 1, 2, 0.5);
+  const DemTileHeader h = HeaderAt(3, 4, 1, 2, 0.5);
   const std::shared_ptr<const TileSet> s = TileSet::SingleTile(h, "/tiles/T/T.dem");
   EXPECT_TRUE(s->IsSingleTile());
   EXPECT_EQ(s->Box().NumCol, 4);

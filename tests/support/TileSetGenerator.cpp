@@ -12,6 +12,18 @@
 
 namespace orolith::bench {
 
+DemTileHeader HeaderAt(int rows, int cols, double lat, double lon, double step, std::int16_t noData) {
+  DemTileHeader h;
+  h.NumRow = rows;
+  h.NumCol = cols;
+  h.BrackCode = noData;
+  h.UpperLeftLat = lat;
+  h.UpperLeftLon = lon;
+  h.StepLat = step;
+  h.StepLon = step;
+  return h;
+}
+
 DemTileHeader PartHeader(const DemTileHeader& big, int r0, int c0, int rows, int cols) {
   DemTileHeader h = big;
   h.NumRow = rows;

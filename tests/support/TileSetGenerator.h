@@ -13,6 +13,10 @@ namespace orolith::bench {
 // Heights by 1-based row and column.
 using SampleFunction = std::function<int(int, int)>;
 
+// A header of rows x cols samples whose north-west sample lies at (lat,
+// lon), step degrees apart both ways.
+DemTileHeader HeaderAt(int rows, int cols, double lat, double lon, double step, std::int16_t noData = -9999);
+
 // The header of the part of big whose first sample is big's row r0, column
 // c0 (1-based), rows x cols samples, its position as the text conversion
 // places that sample.

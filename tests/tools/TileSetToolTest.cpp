@@ -30,12 +30,7 @@ std::vector<std::string> WriteFourTiles(const std::string& dir) {
   std::vector<std::string> samples;
   for (const auto& [name, row, col] : {std::tuple{"N40E018", 0, 0}, std::tuple{"N40E020", 0, 240},
                                        std::tuple{"N38E018", 240, 0}, std::tuple{"N38E020", 240, 240}}) {
-    DemTileHeader h;
-    h.NumRow = h.NumCol = 240;
-    h.BrackCode = -9999;
-    h.StepLat = h.StepLon = kStep;
-    h.UpperLeftLat = 42 - row * kStep - kStep / 2;
-    h.UpperLeftLon = 18 + col * kStep + kStep / 2;
+    const DemTileHeader h = bench::HeaderAt(240, 240, 42 - row * kStep - kStep / 2, 18 + col * kStep + kStep / 2, kStep);
     const std::string base = dir + "/" + name;
     bench::WriteTileFiles(base + ".hdr", base + ".dem", h, [row = row, col = col](int r, int k) {
       const int gr = row + r, gc = col + k;
