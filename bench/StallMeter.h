@@ -1,8 +1,11 @@
 // The longest gap between the ticks of a 5 ms timer on the thread that
-// starts it: how long its event loop went without turning.
+// starts it: how long its event loop went without turning; and a way to
+// turn it that adds no gaps of its own.
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -38,5 +41,22 @@ class StallMeter {
   qint64 last_ = 0;
   qint64 longest_ = 0;
 };
+
+// Turns the event loop until done() holds or timeoutMs pass, the way the
+// program's own loop turns: waiting for the next event, never sleeping a
+// fixed while (QTest::qWaitFor sleeps 10 ms between rounds, which a stall
+// meter would count as the window's). False on the timeout.
+template <typename Done>
+bool TurnEventLoopUntil(Done done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer wake;  // the loop wakes to look at done() even without events
+  wake.start(5);
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
 
 }  // namespace orolith::bench

@@ -1,11 +1,12 @@
 // The main window during a grid conversion of the whole full-size tile
 // (bench/data, generated on first use), the preview closed: the longest gap
 // between the ticks of a 5 ms timer on the window's thread, from the
-// command until the controls are back. Each run is reported on its own.
+// command until the controls are back, the event loop turning as the
+// program's does. Each run is reported on its own.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTest>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,19 +31,27 @@ void BM_GridConversionStall(benchmark::State& state) {
   TForm1 form;
   form.show();
   form.OpenTile(QString::fromStdString(dir));
-  double stall = 0;
+  double stall = 0, idle = 0;
   for (auto _ : state) {
-    QCoreApplication::processEvents();
+    // The machine's own share: the same meter while the window does nothing.
+    state.PauseTiming();
+    QElapsedTimer clock;
+    clock.start();
+    meter.Start();
+    bench::TurnEventLoopUntil([&] { return clock.elapsed() >= 200; }, 1000);
+    idle = meter.StopMs();
+    state.ResumeTiming();
     dialogs.saveAnswers.push_back(grid);
     meter.Start();
     form.ToGSGrid1Click();
-    if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 120000)) {
+    if (!bench::TurnEventLoopUntil([&] { return !form.GridExportRunning(); }, 120000)) {
       state.SkipWithError("the conversion did not end");
       return;
     }
     stall = meter.StopMs();
   }
   state.counters["stall_ms"] = stall;
+  state.counters["idle_stall_ms"] = idle;
   std::filesystem::remove(grid);
   if (!dialogs.Errors().empty()) state.SkipWithError(dialogs.Errors().front().c_str());
 }

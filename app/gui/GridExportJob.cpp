@@ -1,5 +1,7 @@
 #include "app/gui/GridExportJob.h"
 
+#include "platform/ThreadPriority.h"
+
 namespace orolith {
 
 GridExportJob::GridExportJob(GridExportPlan plan, std::string gridName, QObject* context, ProgressBar& shown,
@@ -23,6 +25,9 @@ void GridExportJob::Stop() {
 }
 
 void GridExportJob::Run() {
+  // The window stays responsive while the grid is written: that is why the
+  // conversion has a thread of its own.
+  GiveWayToTheWindow();
   const GridExportOutcome outcome = RunGridExport(grid_, plan_, stop_);
   // A job told to stop has an owner that no longer waits for it.
   if (stop_) return;
