@@ -15,6 +15,7 @@ namespace {
 constexpr char kCaption[] = "Tile preview";
 constexpr char kNoTile[] = "No tile loaded";
 constexpr char kLoading[] = "Reading the tile's samples...";
+constexpr char kLoadingSet[] = "Reading an overview of the tiles...";
 
 }  // namespace
 
@@ -38,24 +39,39 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
   view_->OnEdgesChosen = [this](const ChosenEdges& edges) {
     if (OnEdgesChosen) OnEdgesChosen(edges);
   };
+  // Delivered as queued calls: nothing may unwind through the event loop.
   loader_ = std::make_unique<ReliefLoader>(
-      this, [this](std::shared_ptr<const ReliefPyramid> relief, const std::string& error) {
-        // Delivered as a queued call: nothing may unwind through the event loop.
+      this,
+      [this](std::shared_ptr<const TileSetRelief> relief, const std::string& error) {
         Guarded([&] {
           if (relief)
             view_->SetRelief(std::move(relief));
           else
             view_->ShowMessage(QString::fromStdString(error));
         })();
+      },
+      [this](const std::shared_ptr<const TileSetRelief>& relief, const std::string& error) {
+        Guarded([&] { view_->Fetched(relief.get(), error); })();
       });
+  view_->OnFetch = [this](const std::shared_ptr<const TileSetRelief>& relief, std::vector<ChunkKey> chunks,
+                          std::optional<TilePreviewView::SamplePlace> sample) {
+    loader_->Fetch(relief, std::move(chunks), sample);
+  };
 }
 
 TilePreviewWindow::~TilePreviewWindow() = default;
 
 void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string& dir) {
+  ShowSet(TileSet::SingleTile(header, TileFilePath(dir)));
+}
+
+void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {
+  // A tile is named by its directory, which holds its sample file.
+  const std::string& samples = set->Tiles().front().SamplePath;
+  const std::string dir = set->IsSingleTile() ? samples.substr(0, samples.rfind('/')) : set->Directory();
   setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(dir)));
-  view_->SetTile(header, kLoading);
-  loader_->Load(header, TileFilePath(dir));
+  view_->SetTile(set->Box(), set->IsSingleTile() ? kLoading : kLoadingSet, set->TurnCols());
+  loader_->LoadSet(std::move(set), options);
 }
 
 void TilePreviewWindow::ClearTile() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/NumberFormat.h"
 #include "platform/gui/Application.h"
@@ -54,24 +55,52 @@ TilePreviewView::TilePreviewView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(160, 120);
 }
 
-void TilePreviewView::SetTile(const DemTileHeader& header, const QString& message) {
+void TilePreviewView::SetTile(const DemTileHeader& header, const QString& message, std::int64_t turnCols) {
   CancelDrag();
   header_ = header;
   hasTile_ = header.NumRow > 0 && header.NumCol > 0;
-  relief_.reset();
+  turnCols_ = turnCols;
+  DropRelief();
   message_ = message;
   Fit();
   ViewChanged();
 }
 
 void TilePreviewView::SetRelief(std::shared_ptr<const ReliefPyramid> relief) {
+  SetRelief(relief ? TileSetRelief::OfTile(std::move(relief)) : nullptr);
+}
+
+void TilePreviewView::SetRelief(std::shared_ptr<const TileSetRelief> relief) {
+  DropRelief();
   relief_ = std::move(relief);
   message_.clear();
   ViewChanged();
 }
 
-void TilePreviewView::ShowMessage(const QString& message) {
+void TilePreviewView::DropRelief() {
   relief_.reset();
+  missing_.clear();
+  wantedSample_.reset();
+  fetchError_.clear();
+}
+
+void TilePreviewView::Fetched(const TileSetRelief* relief, const std::string& error) {
+  if (!relief || relief != relief_.get()) return;  // for a relief no longer shown
+  if (!error.empty()) {
+    // The overview stays; what cannot be read is not asked for again.
+    fetchError_ = QString::fromStdString(error);
+    missing_.clear();
+    wantedSample_.reset();
+    status_ = fetchError_;
+    emit StatusChanged(status_);
+    return;
+  }
+  ViewChanged();
+  if (wantedSample_) UpdateStatus(mouseAt_);
+}
+
+void TilePreviewView::ShowMessage(const QString& message) {
+  DropRelief();
   message_ = message;
   ViewChanged();
 }
@@ -79,7 +108,8 @@ void TilePreviewView::ShowMessage(const QString& message) {
 void TilePreviewView::Clear(const QString& message) {
   CancelDrag();
   hasTile_ = false;
-  relief_.reset();
+  turnCols_ = 0;
+  DropRelief();
   image_ = QImage();
   pixels_ = RgbImage();
   message_ = message;
@@ -158,8 +188,7 @@ void TilePreviewView::ViewChanged() {
   update();
 }
 
-void TilePreviewView::RenderIfNeeded() {
-  if (imageValid_ || !relief_) return;
+ReliefView TilePreviewView::CurrentView() const {
   const QRect area = ImageArea();
   ReliefView view;
   view.ScaleX = view.ScaleY = scale_;
@@ -167,20 +196,47 @@ void TilePreviewView::RenderIfNeeded() {
   view.OriginY = originY_;
   view.Width = std::max(area.width(), 0);
   view.Height = std::max(area.height(), 0);
+  return view;
+}
+
+void TilePreviewView::RenderIfNeeded() {
+  if (imageValid_ || !relief_) return;
   const QColor window = palette().color(QPalette::Window);
-  RenderRelief(*relief_, view, MakeRgb(window.red(), window.green(), window.blue()), pixels_);
+  missing_.clear();
+  relief_->Render(CurrentView(), MakeRgb(window.red(), window.green(), window.blue()), pixels_,
+                  fetchError_.isEmpty() ? &missing_ : nullptr);
   image_ = QImage(reinterpret_cast<const uchar*>(pixels_.Pixels.data()), pixels_.Width, pixels_.Height,
                   static_cast<qsizetype>(pixels_.Width) * 4, QImage::Format_RGB32);
   imageValid_ = true;
   ++renders_;
+  if (!missing_.empty()) RequestFetch();
+}
+
+void TilePreviewView::RequestFetch() {
+  if (OnFetch && relief_ && relief_->Set() && fetchError_.isEmpty()) OnFetch(relief_, missing_, wantedSample_);
+}
+
+EdgeOffsets TilePreviewView::ShownEdges() const {
+  const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewWindow && moved_);
+  return dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
+}
+
+std::vector<TilePreviewView::ScreenPart> TilePreviewView::SelectionPartsOnScreen() const {
+  if (!hasTile_) return {};
+  const EdgeOffsets o = ShownEdges();
+  if (!Finite(o)) return {};
+  std::vector<ScreenPart> parts;
+  for (const SelectionPart& p : SelectionParts(o, header_.NumCol, turnCols_)) {
+    const EdgeOffsets& e = p.Edges;
+    parts.push_back({QRectF(QPointF(XAt(e.West), YAt(e.North)), QPointF(XAt(e.East), YAt(e.South))).normalized(),
+                     p.WestOpen, p.EastOpen});
+  }
+  return parts;
 }
 
 QRectF TilePreviewView::SelectionOnScreen() const {
-  if (!hasTile_) return {};
-  const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewWindow && moved_);
-  const EdgeOffsets o = dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
-  if (!Finite(o)) return {};
-  return QRectF(QPointF(XAt(o.West), YAt(o.North)), QPointF(XAt(o.East), YAt(o.South))).normalized();
+  const std::vector<ScreenPart> parts = SelectionPartsOnScreen();
+  return parts.empty() ? QRectF() : parts.front().rect;
 }
 
 void TilePreviewView::paintEvent(QPaintEvent*) {
@@ -197,20 +253,31 @@ void TilePreviewView::paintEvent(QPaintEvent*) {
   if (!hasTile_) return;
 
   const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_)) & QRectF(area);
-  const QRectF selection = SelectionOnScreen();
+  const std::vector<ScreenPart> parts = SelectionPartsOnScreen();
   painter.save();
   painter.setClipRect(area);
-  if (!selection.isNull()) {
+  if (!parts.empty()) {
     // What lies outside the selection is dimmed, so the window stands out.
     QPainterPath outside;
     outside.addRect(tile);
     QPainterPath inside;
-    inside.addRect(selection);
+    inside.setFillRule(Qt::WindingFill);
+    for (const ScreenPart& p : parts) inside.addRect(p.rect);
     painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 60));
     QPen pen(QColor::fromRgb(kSelectionColour));
     pen.setWidth(2);
     painter.setPen(pen);
-    painter.drawRect(selection);
+    for (const ScreenPart& p : parts) {
+      if (!p.westOpen && !p.eastOpen) {
+        painter.drawRect(p.rect);
+        continue;
+      }
+      // Where a part meets the box's edge the selection goes on round the globe.
+      painter.drawLine(p.rect.topLeft(), p.rect.topRight());
+      painter.drawLine(p.rect.bottomLeft(), p.rect.bottomRight());
+      if (!p.westOpen) painter.drawLine(p.rect.topLeft(), p.rect.bottomLeft());
+      if (!p.eastOpen) painter.drawLine(p.rect.topRight(), p.rect.bottomRight());
+    }
   }
   painter.restore();
   painter.setPen(palette().color(QPalette::Mid));
@@ -270,13 +337,18 @@ TilePreviewView::Grab TilePreviewView::GrabAt(QPointF at) const {
   if (!hasTile_ || !editable_) return g;
   const EdgeOffsets o = EdgeOffsetsOf(header_, edges_);
   if (!Finite(o)) return g;
-  const double xw = XAt(o.West), xe = XAt(o.East), yn = YAt(o.North), ys = YAt(o.South);
-  const bool alongY = at.y() >= std::min(yn, ys) - kGrabDistance && at.y() <= std::max(yn, ys) + kGrabDistance;
-  const bool alongX = at.x() >= std::min(xw, xe) - kGrabDistance && at.x() <= std::max(xw, xe) + kGrabDistance;
-  const double dw = std::fabs(at.x() - xw), de = std::fabs(at.x() - xe);
-  const double dn = std::fabs(at.y() - yn), ds = std::fabs(at.y() - ys);
-  if (alongY && std::min(dw, de) <= kGrabDistance) (dw <= de ? g.west : g.east) = true;
-  if (alongX && std::min(dn, ds) <= kGrabDistance) (dn <= ds ? g.north : g.south) = true;
+  // Each edge is taken where it is drawn; an open side is no edge.
+  for (const SelectionPart& part : SelectionParts(o, header_.NumCol, turnCols_)) {
+    const EdgeOffsets& e = part.Edges;
+    const double xw = XAt(e.West), xe = XAt(e.East), yn = YAt(e.North), ys = YAt(e.South);
+    const bool alongY = at.y() >= std::min(yn, ys) - kGrabDistance && at.y() <= std::max(yn, ys) + kGrabDistance;
+    const bool alongX = at.x() >= std::min(xw, xe) - kGrabDistance && at.x() <= std::max(xw, xe) + kGrabDistance;
+    const double far = std::numeric_limits<double>::infinity();
+    const double dw = part.WestOpen ? far : std::fabs(at.x() - xw), de = part.EastOpen ? far : std::fabs(at.x() - xe);
+    const double dn = std::fabs(at.y() - yn), ds = std::fabs(at.y() - ys);
+    if (alongY && std::min(dw, de) <= kGrabDistance) (dw <= de ? g.west : g.east) = true;
+    if (alongX && std::min(dn, ds) <= kGrabDistance) (dn <= ds ? g.north : g.south) = true;
+  }
   return g;
 }
 
@@ -297,6 +369,14 @@ void TilePreviewView::mousePressEvent(QMouseEvent* event) {
     drag_ = Drag::Edges;
     grabbed_ = grab;
     dragged_ = EdgeOffsetsOf(header_, edges_);
+    // A selection past the box's east edge is dragged where it is drawn.
+    const double cols = header_.NumCol, turn = static_cast<double>(turnCols_);
+    shiftedAtPress_ = turnCols_ > 0 && dragged_.West >= cols - kHair;
+    if (shiftedAtPress_) {
+      dragged_.West -= turn;
+      dragged_.East -= turn;
+    }
+    wrappedAtPress_ = turnCols_ > 0 && dragged_.East > cols + kHair;
   } else {
     const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_));
     if (!tile.contains(at) || !ImageArea().contains(at.toPoint())) return;
@@ -342,8 +422,17 @@ void TilePreviewView::DragTo(QPointF at) {
     return;
   }
   const double u = std::round(UAt(at.x())), v = std::round(VAt(at.y()));
-  if (grabbed_.west) dragged_.West = std::clamp(u, 0.0, std::max(0.0, std::ceil(dragged_.East - kHair) - 1));
-  if (grabbed_.east) dragged_.East = std::clamp(u, std::min(cols, std::floor(dragged_.West + kHair) + 1), cols);
+  if (wrappedAtPress_) {
+    // The eastern edge is drawn a turn west of where it lies; the window
+    // keeps a column on the box's east side and goes round once at most.
+    const double turn = static_cast<double>(turnCols_);
+    const double east = std::ceil(dragged_.East - kHair), west = std::floor(dragged_.West + kHair);
+    if (grabbed_.west) dragged_.West = std::clamp(u, std::max(0.0, east - turn), cols - 1);
+    if (grabbed_.east) dragged_.East = std::clamp(u + turn, std::max(cols, west + 1), west + turn);
+  } else {
+    if (grabbed_.west) dragged_.West = std::clamp(u, 0.0, std::max(0.0, std::ceil(dragged_.East - kHair) - 1));
+    if (grabbed_.east) dragged_.East = std::clamp(u, std::min(cols, std::floor(dragged_.West + kHair) + 1), cols);
+  }
   if (grabbed_.north) dragged_.North = std::clamp(v, 0.0, std::max(0.0, std::ceil(dragged_.South - kHair) - 1));
   if (grabbed_.south) dragged_.South = std::clamp(v, std::min(rows, std::floor(dragged_.North + kHair) + 1), rows);
 }
@@ -369,7 +458,9 @@ void TilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TilePreviewView::FinishDrag() {
-  const Grab grab = drag_ == Drag::NewWindow ? Grab{true, true, true, true} : grabbed_;
+  Grab grab = drag_ == Drag::NewWindow ? Grab{true, true, true, true} : grabbed_;
+  // Moved a turn west to be dragged, both edges are written there.
+  if (drag_ == Drag::Edges && shiftedAtPress_ && (grab.west || grab.east)) grab.west = grab.east = true;
   const EdgeOffsets d = dragged_;
   drag_ = Drag::None;
   moved_ = false;
@@ -378,7 +469,7 @@ void TilePreviewView::FinishDrag() {
   // writes are shown here, as the event loop would show them.
   try {
     ChosenEdges chosen;
-    auto boundary = [](double b) { return static_cast<std::int32_t>(std::lround(b)); };
+    auto boundary = [](double b) { return static_cast<std::int64_t>(std::llround(b)); };
     if (grab.north) chosen.North = NorthSouthEdgeAt(header_, boundary(d.North));
     if (grab.south) chosen.South = NorthSouthEdgeAt(header_, boundary(d.South));
     if (grab.west) chosen.West = WestEastEdgeAt(header_, boundary(d.West));
@@ -426,10 +517,13 @@ void TilePreviewView::leaveEvent(QEvent*) {
 }
 
 void TilePreviewView::UpdateStatus(QPointF at) {
+  mouseAt_ = at;
   QString text;
   const double u = UAt(at.x()), v = VAt(at.y());
-  if (hasTile_ && ImageArea().contains(at.toPoint()) && u >= 0 && v >= 0 && u < header_.NumCol &&
-      v < header_.NumRow) {
+  if (!fetchError_.isEmpty()) {
+    text = fetchError_;
+  } else if (hasTile_ && ImageArea().contains(at.toPoint()) && u >= 0 && v >= 0 && u < header_.NumCol &&
+             v < header_.NumRow) {
     const std::int32_t r = static_cast<std::int32_t>(v) + 1, k = static_cast<std::int32_t>(u) + 1;
     try {
       // The numbers the text conversion writes for this sample.
@@ -437,8 +531,14 @@ void TilePreviewView::UpdateStatus(QPointF at) {
                          FormatGeneral(ColumnLongitude(header_, k)) + "   Row " + FormatInteger(r) +
                          "   Column " + FormatInteger(k);
       if (relief_) {
-        const std::int16_t z = relief_->LevelAt(0).At(r - 1, k - 1);
-        line += "   Height " + (z == header_.BrackCode ? std::string("no data") : FormatInteger(z));
+        // A set's height is shown once its sample has been read.
+        const std::optional<std::int16_t> z = relief_->KnownSample(r - 1, k - 1);
+        if (z) {
+          line += "   Height " + (*z == header_.BrackCode ? std::string("no data") : FormatInteger(*z));
+        } else if (wantedSample_ != SamplePlace{r - 1, k - 1}) {
+          wantedSample_ = SamplePlace{r - 1, k - 1};
+          RequestFetch();
+        }
       }
       text = QString::fromStdString(line);
     } catch (const std::exception&) {
