@@ -12,6 +12,7 @@
 
 #include "app/GridExport.h"
 #include "app/relief/ReliefImage.h"
+#include "app/relief/TileSetRelief.h"
 #include "app/TextConversion.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
@@ -202,11 +203,8 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
 
 // The window's preview of the tile, whole, with the selection on it.
 void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValues& edges) {
-  const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileFilePath(o.tileDir));
-  const ReliefView view = WholeTileView(header, o.previewSize);
-  RgbImage image;
-  RenderRelief(*relief, view, kNoDataGrey, image);
-  DrawSelectionOutline(image, view, EdgeOffsetsOf(header, edges));
+  const auto relief = TileSetRelief::OfTile(LoadReliefPyramid(header, TileFilePath(o.tileDir)));
+  const RgbImage image = DrawWholeRelief(*relief, o.previewSize, edges, nullptr);
   SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");

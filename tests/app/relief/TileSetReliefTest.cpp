@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -125,6 +126,31 @@ TEST(TileSetRelief, SetDrawsAsTheBigTileHoldingTheSameSamples) {
       ASSERT_EQ(image.Height, expected.Height);
       EXPECT_EQ(image.Pixels, expected.Pixels);
     }
+  }
+}
+
+// The whole set as orolith-convert draws it: the big tile's picture with
+// the window outlined, at a size drawn from chunks and at one drawn from the
+// overview.
+TEST(TileSetRelief, WholePictureWithItsOutlineIsTheBigTiles) {
+  test::TempDir tmp;
+  const DemTileHeader big = BigHeader(64, 96);
+  bench::WriteTile(tmp.Path().string(), "BIG", big, Blocky);
+  bench::WriteSplitTile(tmp / "SET", big, Blocky, {17}, {30, 70});
+  const auto set = DiscoverTileSet(tmp / "SET");
+  ASSERT_TRUE(set);
+  const auto relief = TileSetRelief::Build(set, {});
+  ASSERT_TRUE(relief);
+  const auto bigRelief = TileSetRelief::OfTile(LoadReliefPyramid(big, TileFilePath(tmp / "BIG")));
+  TileSetReader reader(set);
+  for (const int size : {300, 40}) {
+    SCOPED_TRACE(size);
+    const EdgeValues window{NorthSouthEdgeAt(big, 5), NorthSouthEdgeAt(big, 40), WestEastEdgeAt(big, 10),
+                            WestEastEdgeAt(big, 50)};
+    const RgbImage expected = DrawWholeRelief(*bigRelief, size, window, nullptr);
+    const RgbImage image = DrawWholeRelief(*relief, size, window, &reader);
+    EXPECT_EQ(image.Pixels, expected.Pixels);
+    EXPECT_NE(std::count(image.Pixels.begin(), image.Pixels.end(), kSelectionColour), 0);
   }
 }
 
