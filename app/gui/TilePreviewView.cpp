@@ -535,6 +535,7 @@ void TilePreviewView::UpdateStatus(QPointF at) {
         const std::optional<std::int16_t> z = relief_->KnownSample(r - 1, k - 1);
         if (z) {
           line += "   Height " + (*z == header_.BrackCode ? std::string("no data") : FormatInteger(*z));
+          wantedSample_.reset();
         } else if (wantedSample_ != SamplePlace{r - 1, k - 1}) {
           wantedSample_ = SamplePlace{r - 1, k - 1};
           RequestFetch();
