@@ -74,14 +74,12 @@ double PeakMegabytes() {
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-// Until the view shows every chunk it wants.
+// Until the view shows every chunk it wants, drawn as the event loop draws
+// it: once for whatever arrived since the last time.
 bool WaitAllRead(TilePreviewView* view, int ms) {
+  const int before = view->Renders();
   return QTest::qWaitFor(
-      [&] {
-        view->repaint();
-        return view->HasImage() && view->MissingChunks() == 0;
-      },
-      ms);
+      [&] { return view->HasImage() && view->Renders() > before && view->MissingChunks() == 0; }, ms);
 }
 
 void Wheel(TilePreviewView* view, QPointF at, int notches) {

@@ -7,8 +7,8 @@ namespace orolith {
 ReliefLoader::ReliefLoader(QObject* context, Delivered delivered)
     : ReliefLoader(
           context,
-          [delivered = std::move(delivered)](std::shared_ptr<const TileSetRelief> relief, const std::string& error) {
-            delivered(relief ? relief->Overview() : nullptr, error);
+          [delivered = std::move(delivered)](Loaded loaded, const std::string& error) {
+            delivered(loaded.relief ? loaded.relief->Overview() : nullptr, error);
           },
           nullptr) {}
 
@@ -34,27 +34,23 @@ ReliefLoader::~ReliefLoader() {
 }
 
 void ReliefLoader::Load(const DemTileHeader& header, const std::string& samplePath) {
-  const std::uint64_t number = ++requests_;
-  shared_->awaited = number;
-  {
-    std::lock_guard lock(mutex_);
-    pending_ = Request{header, samplePath, nullptr, {}, number};
-    fetch_ = {};
-    abandon_ = true;
-  }
-  wake_.notify_one();
+  Enqueue({header, samplePath, nullptr, {}, std::nullopt});
 }
 
-void ReliefLoader::LoadSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {
-  if (set->IsSingleTile()) {
-    Load(set->Box(), set->Tiles().front().SamplePath);
-    return;
-  }
-  const std::uint64_t number = ++requests_;
-  shared_->awaited = number;
+void ReliefLoader::LoadSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options,
+                           std::optional<FirstView> first) {
+  if (set->IsSingleTile())
+    Enqueue({set->Box(), set->Tiles().front().SamplePath, nullptr, options, first});
+  else
+    Enqueue({set->Box(), "", std::move(set), options, first});
+}
+
+void ReliefLoader::Enqueue(Request request) {
+  request.number = ++requests_;
+  shared_->awaited = request.number;
   {
     std::lock_guard lock(mutex_);
-    pending_ = Request{set->Box(), "", std::move(set), options, number};
+    pending_ = std::move(request);
     fetch_ = {};
     abandon_ = true;
   }
@@ -101,26 +97,50 @@ void ReliefLoader::Work() {
 }
 
 void ReliefLoader::LoadRequest(const Request& request) {
-  std::shared_ptr<const TileSetRelief> relief;
+  Loaded loaded;
   std::string error;
   try {
     if (request.set) {
-      relief = TileSetRelief::Build(request.set, request.options, &abandon_);
+      loaded.relief = TileSetRelief::Build(request.set, request.options, &abandon_);
     } else if (auto pyramid = LoadReliefPyramid(request.header, request.samplePath, &abandon_)) {
-      relief = TileSetRelief::OfTile(std::move(pyramid));
+      loaded.relief = TileSetRelief::OfTile(std::move(pyramid));
     }
-    if (!relief) return;  // abandoned for a newer request, or cancelled
+    if (!loaded.relief) return;  // abandoned for a newer request, or cancelled
+    if (request.first) {
+      loaded.view = request.first->view;
+      std::vector<ChunkKey> missing;
+      loaded.relief->Render(loaded.view, request.first->background, loaded.picture, &missing);
+      if (!missing.empty() && request.set) {
+        // Read here too, the first picture comes whole; the files are
+        // closed again before it is delivered.
+        try {
+          TileSetReader reader(request.set);
+          for (const ChunkKey& key : missing) {
+            if (abandon_) return;
+            loaded.relief->Fetch(reader, key);
+          }
+          (void)reader.Close();
+          loaded.relief->Render(loaded.view, request.first->background, loaded.picture);
+        } catch (const std::exception&) {
+          // The overview is there: the window draws without the picture,
+          // asks for the chunks itself and says what cannot be read.
+          loaded.picture = {};
+        }
+      }
+    }
   } catch (const std::bad_alloc&) {
+    loaded = {};
     error = "Not enough memory for the tile preview";
   } catch (const std::exception& e) {
+    loaded = {};
     error = e.what();
   }
   QMetaObject::invokeMethod(
       context_,
-      [shared = shared_, number = request.number, relief = std::move(relief), error = std::move(error)] {
+      [shared = shared_, number = request.number, loaded = std::move(loaded), error = std::move(error)]() mutable {
         if (shared->awaited != number || !shared->delivered) return;
         shared->awaited = 0;
-        shared->delivered(relief, error);
+        shared->delivered(std::move(loaded), error);
       },
       Qt::QueuedConnection);
 }

@@ -1,8 +1,9 @@
 // Loads a tile's relief (its samples, read once, and the pyramid built from
 // them) or a tile set's overview on a worker thread of its own and hands the
-// result to the user-interface thread. Only the latest request is ever
-// delivered: a new request, or Cancel, makes a load still running stop early
-// and drops whatever it would have delivered.
+// result to the user-interface thread, with the first picture drawn there
+// too when asked, so that the user-interface thread need not draw it. Only
+// the latest request is ever delivered: a new request, or Cancel, makes a
+// load still running stop early and drops whatever it would have delivered.
 //
 // Once a set's relief is shown, the same worker reads the chunks and the
 // sample a view asks for into that relief's cache, telling the
@@ -32,7 +33,18 @@ class ReliefLoader {
  public:
   // relief, or null and the reason the samples could not be used.
   using Delivered = std::function<void(std::shared_ptr<const ReliefPyramid> relief, const std::string& error)>;
-  using SetDelivered = std::function<void(std::shared_ptr<const TileSetRelief> relief, const std::string& error)>;
+  // What LoadSet delivers: the relief, and the picture of the view it was
+  // asked to draw first (empty when none was asked for), its chunks read.
+  struct Loaded {
+    std::shared_ptr<const TileSetRelief> relief;
+    ReliefView view;
+    RgbImage picture;
+  };
+  using SetDelivered = std::function<void(Loaded loaded, const std::string& error)>;
+  struct FirstView {
+    ReliefView view;
+    Rgb background = 0;
+  };
   // Something asked of Fetch is in relief's cache now; or error says why a
   // read failed (and what was still to be read for relief is dropped).
   using Fetched = std::function<void(const std::shared_ptr<const TileSetRelief>& relief, const std::string& error)>;
@@ -50,7 +62,8 @@ class ReliefLoader {
 
   void Load(const DemTileHeader& header, const std::string& samplePath);
   // A set's overview; a single tile's pyramid, as Load reads it.
-  void LoadSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options = {});
+  void LoadSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options = {},
+               std::optional<FirstView> first = std::nullopt);
   // Reads sample (first, when given) and then chunks, in their order, into
   // relief's cache. Replaces whatever an earlier Fetch still had to read.
   void Fetch(std::shared_ptr<const TileSetRelief> relief, std::vector<ChunkKey> chunks,
@@ -65,7 +78,8 @@ class ReliefLoader {
     std::string samplePath;
     std::shared_ptr<const TileSet> set;  // null: the tile above
     TileSetRelief::Options options;
-    std::uint64_t number;
+    std::optional<FirstView> first;
+    std::uint64_t number = 0;
   };
   struct FetchWork {
     std::shared_ptr<const TileSetRelief> relief;
@@ -80,6 +94,7 @@ class ReliefLoader {
     Fetched fetched;
   };
 
+  void Enqueue(Request request);
   void Work();
   void LoadRequest(const Request& request);
   // Reads one item of fetch_ (taken under the lock) and tells of it.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -42,10 +43,10 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
   // Delivered as queued calls: nothing may unwind through the event loop.
   loader_ = std::make_unique<ReliefLoader>(
       this,
-      [this](std::shared_ptr<const TileSetRelief> relief, const std::string& error) {
+      [this](ReliefLoader::Loaded loaded, const std::string& error) {
         Guarded([&] {
-          if (relief)
-            view_->SetRelief(std::move(relief));
+          if (loaded.relief)
+            view_->SetRelief(std::move(loaded.relief), std::move(loaded.picture), loaded.view);
           else
             view_->ShowMessage(QString::fromStdString(error));
         })();
@@ -70,8 +71,12 @@ void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSe
   const std::string& samples = set->Tiles().front().SamplePath;
   const std::string dir = set->IsSingleTile() ? samples.substr(0, samples.rfind('/')) : set->Directory();
   setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(dir)));
+  // A window not shown yet lays out its view only when shown: at the size
+  // it will be shown at, the first picture is the one it shows.
+  layout()->activate();
   view_->SetTile(set->Box(), set->IsSingleTile() ? kLoading : kLoadingSet, set->TurnCols());
-  loader_->LoadSet(std::move(set), options);
+  // The worker draws the first picture too, for the view shown now.
+  loader_->LoadSet(std::move(set), options, ReliefLoader::FirstView{view_->CurrentView(), view_->Background()});
 }
 
 void TilePreviewWindow::ClearTile() {

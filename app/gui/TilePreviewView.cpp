@@ -22,6 +22,7 @@ constexpr int kTickLength = 5;
 constexpr double kMaxScale = 64;      // pixels per sample at the closest zoom
 constexpr double kWheelFactor = 1.25;  // per notch of the wheel
 constexpr double kGrabDistance = 5;    // pixels from an edge that still grab it
+constexpr int kArrivalRedrawMs = 40;
 // Pixel boundaries computed from whole samples may miss by a hair.
 constexpr double kHair = 1e-6;
 
@@ -53,6 +54,9 @@ TilePreviewView::TilePreviewView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(160, 120);
+  arrivalRedraw_.setSingleShot(true);
+  arrivalRedraw_.setInterval(kArrivalRedrawMs);
+  connect(&arrivalRedraw_, &QTimer::timeout, this, [this] { ViewChanged(); });
 }
 
 void TilePreviewView::SetTile(const DemTileHeader& header, const QString& message, std::int64_t turnCols) {
@@ -70,14 +74,23 @@ void TilePreviewView::SetRelief(std::shared_ptr<const ReliefPyramid> relief) {
   SetRelief(relief ? TileSetRelief::OfTile(std::move(relief)) : nullptr);
 }
 
-void TilePreviewView::SetRelief(std::shared_ptr<const TileSetRelief> relief) {
+void TilePreviewView::SetRelief(std::shared_ptr<const TileSetRelief> relief, RgbImage picture,
+                                const ReliefView& pictureView) {
   DropRelief();
   relief_ = std::move(relief);
   message_.clear();
   ViewChanged();
+  const ReliefView now = CurrentView();
+  if (relief_ && !picture.Pixels.empty() && now.ScaleX == pictureView.ScaleX && now.ScaleY == pictureView.ScaleY &&
+      now.OriginX == pictureView.OriginX && now.OriginY == pictureView.OriginY &&
+      now.Width == pictureView.Width && now.Height == pictureView.Height) {
+    pixels_ = std::move(picture);
+    ImageFromPixels();
+  }
 }
 
 void TilePreviewView::DropRelief() {
+  arrivalRedraw_.stop();
   relief_.reset();
   missing_.clear();
   wantedSample_.reset();
@@ -95,7 +108,7 @@ void TilePreviewView::Fetched(const TileSetRelief* relief, const std::string& er
     emit StatusChanged(status_);
     return;
   }
-  ViewChanged();
+  if (!arrivalRedraw_.isActive()) arrivalRedraw_.start();
   if (wantedSample_) UpdateStatus(mouseAt_);
 }
 
@@ -199,17 +212,24 @@ ReliefView TilePreviewView::CurrentView() const {
   return view;
 }
 
+Rgb TilePreviewView::Background() const {
+  const QColor window = palette().color(QPalette::Window);
+  return MakeRgb(window.red(), window.green(), window.blue());
+}
+
 void TilePreviewView::RenderIfNeeded() {
   if (imageValid_ || !relief_) return;
-  const QColor window = palette().color(QPalette::Window);
   missing_.clear();
-  relief_->Render(CurrentView(), MakeRgb(window.red(), window.green(), window.blue()), pixels_,
-                  fetchError_.isEmpty() ? &missing_ : nullptr);
+  relief_->Render(CurrentView(), Background(), pixels_, fetchError_.isEmpty() ? &missing_ : nullptr);
+  ImageFromPixels();
+  if (!missing_.empty()) RequestFetch();
+}
+
+void TilePreviewView::ImageFromPixels() {
   image_ = QImage(reinterpret_cast<const uchar*>(pixels_.Pixels.data()), pixels_.Width, pixels_.Height,
                   static_cast<qsizetype>(pixels_.Width) * 4, QImage::Format_RGB32);
   imageValid_ = true;
   ++renders_;
-  if (!missing_.empty()) RequestFetch();
 }
 
 void TilePreviewView::RequestFetch() {

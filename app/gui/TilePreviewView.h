@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -37,7 +38,10 @@ class TilePreviewView : public QWidget {
   // turn round the globe of a set's box that wraps (TileSet::TurnCols), else 0.
   void SetTile(const DemTileHeader& header, const QString& message, std::int64_t turnCols = 0);
   void SetRelief(std::shared_ptr<const ReliefPyramid> relief);
-  void SetRelief(std::shared_ptr<const TileSetRelief> relief);
+  // picture: drawn from relief elsewhere for pictureView, which is shown as
+  // it is while the view is still the one it was drawn for.
+  void SetRelief(std::shared_ptr<const TileSetRelief> relief, RgbImage picture = {},
+                 const ReliefView& pictureView = {});
   // Chunks or a sample of relief have been read (error empty), or a read
   // failed: the view redraws, or shows error and asks for nothing more.
   void Fetched(const TileSetRelief* relief, const std::string& error);
@@ -69,6 +73,8 @@ class TilePreviewView : public QWidget {
   const std::shared_ptr<const TileSetRelief>& ShownRelief() const { return relief_; }
   // Where the tile lies on the image drawn now, which fills ImageArea().
   ReliefView CurrentView() const;
+  // What the image shows off the tile.
+  Rgb Background() const;
   // The relief as last drawn, without ticks and selection.
   const RgbImage& Picture() const { return pixels_; }
   // Chunks the last drawing lacked.
@@ -123,6 +129,7 @@ class TilePreviewView : public QWidget {
   void ViewChanged();
   void DropRelief();
   void RenderIfNeeded();
+  void ImageFromPixels();
   void RequestFetch();
   // The edges shown now, in sample space (the drag's while one runs).
   EdgeOffsets ShownEdges() const;
@@ -147,6 +154,10 @@ class TilePreviewView : public QWidget {
   std::vector<ChunkKey> missing_;         // what the last drawing lacked
   std::optional<SamplePlace> wantedSample_;  // the status line waits for it
   QString fetchError_;  // a read failed: nothing more is asked for until the next tile
+  // Chunks arrive a few milliseconds apart: the image is drawn again once
+  // for all that arrived within kArrivalRedrawMs, so that the event loop
+  // turns between the redraws.
+  QTimer arrivalRedraw_;
   QPointF mouseAt_{-1, -1};
   QString message_;
   EdgeValues edges_{};

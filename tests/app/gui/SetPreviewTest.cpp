@@ -14,6 +14,7 @@
 
 #include "app/gui/TilePreview.h"
 #include "platform/NumberFormat.h"
+#include "tests/support/ScriptedCalls.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TileGenerator.h"
 #include "tests/support/TileSetGenerator.h"
@@ -129,30 +130,29 @@ TEST_F(SetPreview, HeightUnderTheMouseIsReadWhenNotAtHand) {
   }
 }
 
-// A tile that goes missing after the set was loaded: the overview stays,
-// the status line says which file cannot be read, and it is not asked for
-// again and again.
+// A tile that goes missing after the set was loaded: the picture stays, the
+// status line says which file cannot be read, and it is not tried again and
+// again as the mouse moves on.
 TEST_F(SetPreview, TileGoneAfterLoadingIsReportedOnce) {
-  // Hidden, the preview draws nothing and so reads no chunk yet.
-  window.hide();
-  window.ShowSet(set);
+  TileSetRelief::Options options;
+  options.CacheBytes = 0;  // every height is read on its own
+  window.ShowSet(set, options);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view()->HasImage(); }, 20000));
+  // The first tile in name order holds the south-east part.
   const std::string gone = set->Tiles().front().SamplePath;
   std::filesystem::remove(gone);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        view()->repaint();
-        return window.StatusLine()->text().contains("Can not open");
-      },
-      20000))
+  test::ScriptedCalls calls;
+  const double s = view()->Scale();
+  MoveMouse(view()->TileOrigin() + QPointF(99.5 * s, 79.5 * s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.StatusLine()->text().contains("Can not open"); }, 20000))
       << window.StatusLine()->text().toStdString();
   EXPECT_NE(window.StatusLine()->text().toStdString().find(gone), std::string::npos);
-  const int renders = view()->Renders();
+  const int tries = calls.MadeOn(gone, test::Call::Open);
+  EXPECT_GE(tries, 1);
+  for (const double u : {98.5, 110.5, 10.5}) MoveMouse(view()->TileOrigin() + QPointF(u * s, 80.5 * s));
   QTest::qWait(100);
-  view()->repaint();
-  EXPECT_EQ(view()->MissingChunks(), 0u);  // nothing more asked for
-  EXPECT_LE(view()->Renders(), renders + 1);
+  EXPECT_EQ(calls.MadeOn(gone, test::Call::Open), tries);
+  EXPECT_TRUE(window.StatusLine()->text().contains("Can not open"));
   EXPECT_TRUE(view()->HasImage());
 }
 
