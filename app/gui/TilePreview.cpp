@@ -35,9 +35,7 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
   view_->Clear(kNoTile);
 
   connect(view_, &TilePreviewView::StatusChanged, status_, &QLabel::setText);
-  view_->OnEdgesChosen = [this](const ChosenEdges& edges) {
-    if (OnEdgesChosen) OnEdgesChosen(edges);
-  };
+  connect(view_, &TilePreviewView::EdgesChosen, this, &TilePreviewWindow::EdgesChosen);
   loader_ = std::make_unique<ReliefLoader>(
       this, [this](std::shared_ptr<const ReliefPyramid> relief, const std::string& error) {
         // Delivered as a queued call: nothing may unwind through the event loop.
