@@ -165,9 +165,9 @@ TEST_P(TextFit, MainWindowWithTheSampleTile) {
   }
   for (const QToolButton* extension : bar->findChildren<QToolButton*>()) EXPECT_FALSE(extension->isVisible());
 
-  // The window is fixed at the size its font gives the layout.
+  // The window is fixed at the size its font gives the layout (the sizes
+  // themselves: WindowLayout).
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
-  EXPECT_EQ(form->centralWidget()->size(), FormScale(form->font()).Size(387, 258));
 }
 
 TEST_P(TextFit, AboutBox) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
 #include <QFileSystemModel>
 #include "platform/gui/CheckBox.h"
 #include <QLabel>
@@ -13,7 +15,6 @@
 
 #include "app/gui/About.h"
 #include "app/gui/DirectoryTree.h"
-#include "app/gui/FormScale.h"
 #include "app/gui/Main.h"
 #include "controls/gui/cmSpinExt.h"
 #include "platform/NumberFormat.h"
@@ -70,7 +71,6 @@ TEST_F(Window, StartsEmptyWithTextConversionDisabled) {
   EXPECT_TRUE(form.ProgressBar1->isVisibleTo(&form));
   EXPECT_EQ(form.ProgressBar1->value(), 0);
   EXPECT_EQ(form.Exit1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-  EXPECT_EQ(form.centralWidget()->size(), FormScale(form.font()).Size(387, 258));
   EXPECT_EQ(form.seLat1->text(), "0");
   // The tree starts in the directory the program was started in.
   EXPECT_EQ(form.DOTree->Directory(), QDir::currentPath());
@@ -250,7 +250,6 @@ TEST_F(Window, AboutBoxIsModalCentredAndClosesWithOk) {
     ++shown;
     auto& about = dynamic_cast<TAboutBox&>(box);
     EXPECT_EQ(about.windowTitle(), "About");
-    EXPECT_EQ(about.size(), FormScale(about.font()).Size(286, 213));
     EXPECT_EQ(about.geometry().center(), about.screen()->geometry().center());
     about.show();
     QTest::mouseClick(about.BitBtn1, Qt::LeftButton);
@@ -262,6 +261,33 @@ TEST_F(Window, AboutBoxIsModalCentredAndClosesWithOk) {
   form.About1->trigger();
   SetModalRunner({});
   EXPECT_EQ(shown, 2);
+}
+
+// The layouts were drawn for letters 6 pixels wide on average and lines 13
+// high, and grow with the user's font. DejaVu Sans Mono gives every letter
+// 1233/2048 em and a line 1901 + 483 units: at 10 pixels 6.0156 (Qt keeps
+// 1/64 px) and 11.64, taken as 12; at 16 pixels 9.625 and 18.64, taken as 19.
+TEST(WindowLayout, GrowsWithTheLettersOfTheUsersFont) {
+  const QFont saved = QApplication::font();
+  struct Case {
+    int pixels;
+    QSize window, about;
+  } cases[] = {
+      {10, QSize(388, 238), QSize(287, 197)},  // 387 x 6.0156 / 6, 258 x 12 / 13; 286, 213 alike
+      {16, QSize(621, 377), QSize(459, 311)},  // 387 x 9.625 / 6, 258 x 19 / 13; 286, 213 alike
+  };
+  for (const Case& c : cases) {
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(c.pixels);
+    QApplication::setFont(font);
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), "DejaVu Sans Mono") << "fonts-dejavu-core is missing";
+    test::ScriptedDialogs dialogs;
+    TForm1 form;
+    EXPECT_EQ(form.centralWidget()->size(), c.window) << c.pixels;
+    TAboutBox about(&form);
+    EXPECT_EQ(about.size(), c.about) << c.pixels;
+  }
+  QApplication::setFont(saved);
 }
 
 TEST_F(Window, ExitAndAltF4CloseTheWindow) {
