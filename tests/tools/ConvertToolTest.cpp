@@ -16,6 +16,7 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/WindowFixture.h"
 
 namespace orolith {
 namespace {
@@ -38,8 +39,7 @@ class ConvertTool : public ::testing::Test {
   // (the text replaced, then the value written back as leaving the field does).
   void TypeEdges(const Case& c, char separator) {
     SetDecimalSeparator(separator);
-    form.DOTree->SetDirectory(QString::fromStdString(kTile));
-    form.DOTreeDblClick();
+    test::LoadTile(form, kTile);
     const std::pair<TSpinExt*, std::string> edges[] = {
         {form.seLat1, c.north}, {form.seLat2, c.south}, {form.seLon1, c.west}, {form.seLon2, c.east}};
     for (const auto& [edit, text] : edges) {

@@ -205,8 +205,7 @@ TEST(GridConversionClose, ClosingDuringAnExportStopsAndKeepsTheEarlierFile) {
   header.NumCol = 3000;
   const std::string tile = bench::EnsureTile(tmp.Path().string(), "BIG", header);
   TForm1 form;
-  form.DOTree->SetDirectory(QString::fromStdString(tile));
-  form.DOTreeDblClick();
+  test::LoadTile(form, tile);
   const std::string out = tmp / "big.grd";
   test::WriteFile(out, "an earlier grid");
   dialogs.saveAnswers.push_back(out);
