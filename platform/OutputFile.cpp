@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/Errors.h"
+#include "platform/Interruption.h"
 #include "platform/SystemCalls.h"
 
 namespace orolith {
@@ -51,6 +52,23 @@ std::string PartialName(const std::string& target) {
   return directory + "." + name + suffix;
 }
 
+// Created and listed as one step, for a stop to remove.
+sys::Result<int> CreatePartial(const std::string& partial, mode_t mode) {
+  PartialFiles pending;
+  const sys::Result<int> opened = sys::Open(partial, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (opened.Ok()) pending.Add(partial);
+  return opened;
+}
+
+// Put in place and unlisted as one step: a stop finds the file either here
+// or still partial.
+sys::Status PutInPlace(const std::string& partial, const std::string& target) {
+  PartialFiles pending;
+  const sys::Status moved = sys::Rename(partial, target);
+  if (moved.Ok()) pending.Remove(partial);
+  return moved;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
@@ -74,7 +92,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   const mode_t mode = existing.Ok() ? 0600 : 0666;
   for (int attempt = 0;; ++attempt) {
     std::string partial = PartialName(target_);
-    const sys::Result<int> opened = sys::Open(partial, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const sys::Result<int> opened = CreatePartial(partial, mode);
     if (opened.Ok()) {
       fd_ = opened.value;
       partial_ = std::move(partial);
@@ -119,7 +137,9 @@ void OutputFile::Fail(const char* what, int errnum) {
 
 void OutputFile::Discard() {
   if (partial_.empty()) return;
+  PartialFiles pending;
   (void)sys::Unlink(partial_);
+  pending.Remove(partial_);
   partial_.clear();
 }
 
@@ -151,7 +171,7 @@ void OutputFile::Close() {
   fd_ = -1;
   if (!closed.Ok()) Fail("Can not write", closed.error);
   if (partial_.empty()) return;
-  const sys::Status moved = sys::Rename(partial_, target_);
+  const sys::Status moved = PutInPlace(partial_, target_);
   if (!moved.Ok()) Fail("Can not create", moved.error);
   partial_.clear();
 }

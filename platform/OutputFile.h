@@ -3,7 +3,8 @@
 // (".NAME.partial-XXXXXX"), which takes the target's name when Close
 // succeeds; on every other way out it is removed, and an earlier file of
 // that name stays exactly as it was. A killed process may leave the partial
-// file behind, never a half-written target.
+// file behind, never a half-written target; a tool stopped by SIGINT or
+// SIGTERM removes it (Interruption.h).
 //
 // Where that cannot be done, the target is written directly, as opened:
 // - a target that is not a regular file (a device, a pipe, a socket), and

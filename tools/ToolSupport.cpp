@@ -3,37 +3,34 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
-#include "platform/qt/Locale.h"
+#include "platform/Interruption.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextReader.h"
+#include "platform/qt/Locale.h"
 
 namespace orolith::tools {
 
-bool CommonFlag(const std::string& word, ToolFlags& flags) {
-  bool* flag = word == "--help" ? &flags.help : word == "--version" ? &flags.version : word == "--quiet" ? &flags.quiet : nullptr;
-  if (flag) *flag = true;
-  return flag != nullptr;
+CommandLine ToolCommandLine(ToolFlags& flags) {
+  CommandLine line(flags);
+  line.Flag("--quiet", flags.quiet);
+  return line;
 }
 
 int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run) {
+  const ProgramText text{program, OROLITH_VERSION, usage};
   ToolFlags flags;
   try {
     flags = parse(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
-    return kExitUsage;
+    return UsageFailure(text, e.what());
   }
-  if (flags.help) {
-    std::fputs(usage, stdout);
-    return kExitOk;
-  }
-  if (flags.version) {
-    std::puts(VersionText(program).c_str());
-    return kExitOk;
-  }
+  if (const std::optional<int> answered = HelpOrVersion(text, flags)) return *answered;
+  // Before the work starts any thread of its own.
+  EndOnInterrupt();
   // Numbers are written with the user's separator, read once here.
   UseLocaleDecimalSeparator();
   ToolDialogs dialogs(program);
@@ -50,8 +47,6 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
   SetDialogs(nullptr);
   return status;
 }
-
-std::string VersionText(const std::string& program) { return program + " " + OROLITH_VERSION; }
 
 void ToolDialogs::ErrorBox(const std::string& text) {
   ++errors_;

@@ -1,72 +1,49 @@
 // What the command-line tools share: the decimal separator from the user's
 // locale, a progress bar drawn on a terminal, messages prefixed with the
-// tool's name, and the reading of number words given on the command line
-// (always with "." as the decimal point, whatever the locale).
+// tool's name, the stop on an interrupt, and the reading of number words
+// given on the command line (always with "." as the decimal point, whatever
+// the locale).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 
 namespace orolith::tools {
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 1;
-inline constexpr int kExitUsage = 2;
-
-// A command line that cannot be read: the tool prints the text and its usage
-// and exits with kExitUsage.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What every tool's command line may ask for instead of work.
-struct ToolFlags {
-  bool help = false;
-  bool version = false;
+// What every tool's command line may ask for besides its work.
+struct ToolFlags : StandardFlags {
   bool quiet = false;  // no progress bar even on a terminal
 };
 
-// --help, --version and --quiet, recorded in flags; false for any other word.
-bool CommonFlag(const std::string& word, ToolFlags& flags);
-
-// The words of a command line, one at a time.
-class ArgumentWalk {
- public:
-  explicit ArgumentWalk(const std::vector<std::string>& args) : args_(args) {}
-  // The next word, or nullptr after the last.
-  const std::string* Next() { return i_ < args_.size() ? &args_[i_++] : nullptr; }
-  // The value of the option just read (the word after it), consumed;
-  // UsageError when the line ends first.
-  const std::string& Value() {
-    if (i_ >= args_.size()) throw UsageError(args_[i_ - 1] + " needs a value");
-    return args_[i_++];
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  std::size_t i_ = 0;
-};
+// The command line every tool starts from: --help, --version and --quiet.
+CommandLine ToolCommandLine(ToolFlags& flags);
 
 // The frame of a tool's main: parse reads the arguments (after the program
 // name; UsageError when it cannot), then --help or --version are answered, or
-// run does the work with the user's decimal separator set and ToolDialogs
-// installed. Returns the exit status: run's, kExitError for an error that
-// escapes run or for any error shown on the way, kExitUsage for a usage error.
+// run does the work with the user's decimal separator set, ToolDialogs
+// installed and SIGINT and SIGTERM ending the run (Interruption.h). Returns
+// the exit status: run's, kExitError for an error that escapes run or for any
+// error shown on the way, kExitUsage for a usage error.
 int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run);
 
-// "<program> <version>".
-std::string VersionText(const std::string& program);
+// The same for a tool whose parse gives its Options and whose run takes them.
+template <typename Options, typename Run>
+int ToolMain(const char* program, const char* usage, int argc, char** argv,
+             Options (*parse)(const std::vector<std::string>&), Run run) {
+  Options options;
+  return ToolMain(
+      program, usage, argc, argv, [&](const std::vector<std::string>& args) -> ToolFlags { return options = parse(args); },
+      [&] { return run(options); });
+}
 
 // Error and warning boxes become "<program>: text" on standard error; message
 // boxes plain lines on standard output.

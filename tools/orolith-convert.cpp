@@ -4,7 +4,6 @@
 // library calls the main window makes, so the files are the window's files.
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -82,53 +81,43 @@ std::optional<float> EdgeArgument(const std::string& word, const std::string& op
 
 Options ParseArguments(const std::vector<std::string>& args) {
   Options o;
-  std::vector<std::string> positional;
-  ArgumentWalk walk(args);
-  while (const std::string* word = walk.Next()) {
-    const std::string& a = *word;
-    if (CommonFlag(a, o)) {
-      continue;
-    } else if (a == "--north") {
-      o.north = EdgeArgument(walk.Value(), a);
-    } else if (a == "--south") {
-      o.south = EdgeArgument(walk.Value(), a);
-    } else if (a == "--west") {
-      o.west = EdgeArgument(walk.Value(), a);
-    } else if (a == "--east") {
-      o.east = EdgeArgument(walk.Value(), a);
-    } else if (a == "--text") {
-      o.textFile = walk.Value();
-    } else if (a == "--grid") {
-      o.gridFile = walk.Value();
-    } else if (a == "--preview") {
-      o.previewFile = walk.Value();
-    } else if (a == "--size") {
-      o.previewSize = IntegerArgument(walk.Value(), a);
-      if (o.previewSize < 1 || o.previewSize > kMaxPreviewSize)
-        throw UsageError(a + ": " + std::to_string(o.previewSize) + " lies outside 1.." +
-                         std::to_string(kMaxPreviewSize));
-      o.sizeGiven = true;
-    } else if (a == "--row-step") {
-      o.rowStep = IntegerArgument(walk.Value(), a);
+  CommandLine line = ToolCommandLine(o);
+  auto edge = [&line](const char* name, std::optional<float>& edge) {
+    line.Option(name, [name, &edge](const std::string& word) { edge = EdgeArgument(word, name); });
+  };
+  auto file = [&line](const char* name, std::optional<std::string>& file) {
+    line.Option(name, [&file](const std::string& word) { file = word; });
+  };
+  auto step = [&line, &o](const char* name, std::int32_t& step) {
+    line.Option(name, [name, &step, &o](const std::string& word) {
+      step = IntegerArgument(word, name);
       o.stepGiven = true;
-    } else if (a == "--col-step") {
-      o.colStep = IntegerArgument(walk.Value(), a);
-      o.stepGiven = true;
-    } else if (a == "--") {
-      while (const std::string* rest = walk.Next()) positional.push_back(*rest);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else {
-      positional.push_back(a);
-    }
-  }
+    });
+  };
+  edge("--north", o.north);
+  edge("--south", o.south);
+  edge("--west", o.west);
+  edge("--east", o.east);
+  file("--text", o.textFile);
+  file("--grid", o.gridFile);
+  file("--preview", o.previewFile);
+  line.Option("--size", [&o](const std::string& word) {
+    o.previewSize = IntegerArgument(word, "--size");
+    if (o.previewSize < 1 || o.previewSize > kMaxPreviewSize)
+      throw UsageError("--size: " + std::to_string(o.previewSize) + " lies outside 1.." +
+                       std::to_string(kMaxPreviewSize));
+    o.sizeGiven = true;
+  });
+  step("--row-step", o.rowStep);
+  step("--col-step", o.colStep);
+  const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version) return o;
   if (o.textFile && o.gridFile) throw UsageError("give one of --text and --grid");
   if (!o.textFile && !o.gridFile && !o.previewFile) throw UsageError("give --text, --grid or --preview");
   if (o.sizeGiven && !o.previewFile) throw UsageError("--size goes with --preview");
   if (o.gridFile && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
-  if (positional.size() != 1) throw UsageError(positional.empty() ? "no tile directory" : "more than one tile directory");
-  o.tileDir = positional[0];
+  if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
+  o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
   // last component.
   while (o.tileDir.size() > 1 && o.tileDir.back() == '/') o.tileDir.pop_back();
@@ -156,12 +145,6 @@ int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValue
   return kExitOk;
 }
 
-// Set by SIGINT and SIGTERM: the grid conversion stops at its next row and
-// removes its unfinished file, as it does when the window is closed.
-std::atomic<bool> g_stop{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void RequestStop(int) { g_stop.store(true); }
-
 // The header as any reader of the written file sees it.
 rcGridCape WrittenCape(const std::string& path) {
   GridFile grid;
@@ -184,13 +167,11 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
   grid.GridName = *o.gridFile;
   grid.SetProgressBar(progress);
   TileSampleStore samples;
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, g_stop);
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  // An interrupt ends the whole run (ToolMain), so nothing here asks the
+  // conversion to stop.
+  const std::atomic<bool> neverStopped{false};
+  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
-  if (outcome.Result == GridExportResult::Stopped) return 128 + SIGINT;
   if (outcome.Result != GridExportResult::Written) return kExitError;
 
   const rcGridCape cape = WrittenCape(*o.gridFile);
@@ -228,9 +209,5 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
   using namespace orolith::tools;
-  Options options;
-  return ToolMain(
-      kProgram, kUsage, argc, argv,
-      [&](const std::vector<std::string>& args) { return options = ParseArguments(args); },
-      [&] { return Run(options); });
+  return ToolMain(kProgram, kUsage, argc, argv, ParseArguments, Run);
 }

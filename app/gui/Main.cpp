@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 #include "app/gui/GridExportJob.h"
 #include "app/SelectionWindow.h"
 #include "app/TextConversion.h"
+#include "app/WindowTexts.h"
 #include "app/gui/TilePreview.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
@@ -60,12 +62,6 @@ void FitCheckBox(QCheckBox* box, bool keepRightEdge) {
   else
     geometry.setWidth(needed);
   box->setGeometry(geometry);
-}
-
-std::string Pad22(const char* name) {
-  std::string s = name;
-  s.resize(22, ' ');
-  return s;
 }
 
 }  // namespace
@@ -143,19 +139,39 @@ void TForm1::BuildControls() {
   auto* client = new QWidget(this);
   client->setFixedSize(scale.Size(387, 258));
   setCentralWidget(client);
+  BuildTileChoice(client, scale);
+  BuildSummaryPanel(client, scale);
+  BuildProgressBar(client, scale);
+  BuildEdgePanel(client, scale);
+  BuildStatusBar(scale);
 
+  SaveDialog1.defaultExt = "txt";
+  SaveDialog1.initialName = "Output";
+  SaveDialog1.filter = "ASCII Text|*.txt|All Files|*.*";
+  SaveDialog1.overwritePrompt = true;
+  SaveDialog1.hideReadOnly = true;
+  SaveDialog1.resizable = true;
+}
+
+void TForm1::BuildTileChoice(QWidget* client, const FormScale& scale) {
   DOTree = new DirectoryTree(client);
   DOTree->setGeometry(scale.Rect(0, 30, 145, 209));
   DriveComboBox1 = new DriveSelector(client);
   DriveComboBox1->setGeometry(scale.Rect(0, 240, 145, 19));
+  connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
+  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));
+}
 
+void TForm1::BuildSummaryPanel(QWidget* client, const FormScale& scale) {
   Panel1 = LoweredPanel(client, scale.Rect(152, 30, 233, 127));
   Label1 = new CaptionLabel("Label1", Panel1);
   Label1->move(scale.X(8), scale.Y(8));
   Label2 = new CaptionLabel("Selected:", Panel1);
   Label2->move(scale.X(8), scale.Y(104));
   Label2->Label()->setStyleSheet("color: blue;");
+}
 
+void TForm1::BuildProgressBar(QWidget* client, const FormScale& scale) {
   ProgressBar1 = new QProgressBar(client);
   ProgressBar1->setGeometry(scale.Rect(152, 240, 233, 16));
   ProgressBar1->setRange(0, 100);
@@ -166,7 +182,9 @@ void TForm1::BuildControls() {
   // grid of its own on its worker thread.
   GSGrid1 = new TGSGrid(this);
   GSGrid1->SetProgressBar(FProgress.get());
+}
 
+void TForm1::BuildEdgePanel(QWidget* client, const FormScale& scale) {
   Panel2 = LoweredPanel(client, scale.Rect(152, 160, 233, 97));
   auto spin = [this, &scale](int x, int y, EdgeBounds bounds) {
     auto* s = new TSpinExt(Panel2);
@@ -196,7 +214,9 @@ void TForm1::BuildControls() {
   setTabOrder(seLon2, seLat2);
   setTabOrder(seLat2, cb10x);
   setTabOrder(cb10x, cb100x);
+}
 
+void TForm1::BuildStatusBar(const FormScale& scale) {
   StatusBar1 = statusBar();
   for (int i = 0; i < 2; ++i) {
     FStatusPanels[i] = new QLabel(StatusBar1);
@@ -210,16 +230,6 @@ void TForm1::BuildControls() {
     StatusBar1->addWidget(FStatusPanels[i], i);
   }
   StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
-
-  connect(DOTree, &DirectoryTree::DoubleClicked, this, Guarded([this] { DOTreeDblClick(); }));
-  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { DriveComboBox1Change(); }));
-
-  SaveDialog1.defaultExt = "txt";
-  SaveDialog1.initialName = "Output";
-  SaveDialog1.filter = "ASCII Text|*.txt|All Files|*.*";
-  SaveDialog1.overwritePrompt = true;
-  SaveDialog1.hideReadOnly = true;
-  SaveDialog1.resizable = true;
 }
 
 QString TForm1::StatusPanel(int index) const { return FStatusPanels[index]->text(); }
@@ -227,11 +237,14 @@ void TForm1::SetStatusPanel(int index, const QString& text) { FStatusPanels[inde
 
 ProgressBar& TForm1::Progress() { return *FProgress; }
 
+std::array<QWidget*, 6> TForm1::EdgeControls() const { return {seLon1, seLon2, seLat1, seLat2, cb10x, cb100x}; }
+
+void TForm1::SetEdgeControlsVisible(bool visible) {
+  for (QWidget* control : EdgeControls()) control->setVisible(visible);
+}
+
 void TForm1::FormCreate() {
-  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
-                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
-                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
-    w->hide();
+  SetEdgeControlsVisible(false);
   Label1->SetCaption("");
   Label2->SetCaption("");
   ToASCII->setEnabled(false);
@@ -262,49 +275,35 @@ void TForm1::DOTreeDblClick() {
   try {
     const std::string directory = DOTree->Directory().toStdString();
     ReadTileHeader(TileHeaderPath(directory), TileHeader);
-    const DemTileHeader& h = TileHeader;
-
-    std::string summary;
-    auto line = [&summary](const char* name, const std::string& value) {
-      summary += Pad22(name) + value + "\r";
-    };
-    line("Num row", FormatInteger(h.NumRow));
-    line("Num col", FormatInteger(h.NumCol));
-    line("Brackcode", FormatInteger(h.BrackCode));
-    line("Upper left latitude", FormatGeneral(h.UpperLeftLat) + " deg");
-    line("Upper left longitude", FormatGeneral(h.UpperLeftLon) + " deg");
-    line("Step latitude", FormatGeneral(h.StepLat) + " deg");
-    line("Step longitude", FormatGeneral(h.StepLon) + " deg");
-    Label1->SetCaption(summary);
-
-    Label2->SetCaption("Selected: Rows " + FormatInteger(h.NumRow) + " and Cols " + FormatInteger(h.NumCol));
-
-    // Every value write may run the change handler, which may fail the load.
-    const TileEdgeSetup edges = EdgesForTile(h);
-    ApplyEdge(seLat1, edges.seLat1);
-    ApplyEdge(seLat2, edges.seLat2);
-    ApplyEdge(seLon1, edges.seLon1);
-    ApplyEdge(seLon2, edges.seLon2);
-
-    SetStatusPanel(1, QString::fromStdString(
-                          FormatInteger(checked::Mul<int32_t>(h.NumRow, h.NumCol)) + " pt"));
-
-    for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
-                       static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
-                       static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
-      w->show();
-    cb10x->SetChecked(false);
-    cb100x->SetChecked(false);
-
-    FLoadedTileDir = directory;
-    TilePreview1->setEnabled(true);
-    if (FPreview && FPreview->isVisible()) {
-      FPreview->ShowTile(h, directory);
-      FPreview->SetEdges(Edges());
-    }
+    ShowLoadedTile(directory);
   } catch (const std::exception&) {
     // A tile that cannot be read leaves the window as it looks without one.
     LoadFailed();
+  }
+}
+
+void TForm1::ShowLoadedTile(const std::string& directory) {
+  const DemTileHeader& h = TileHeader;
+  Label1->SetCaption(TileSummaryText(h));
+  Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
+
+  // Every value write may run the change handler, which may fail the load.
+  const TileEdgeSetup edges = EdgesForTile(h);
+  ApplyEdge(seLat1, edges.seLat1);
+  ApplyEdge(seLat2, edges.seLat2);
+  ApplyEdge(seLon1, edges.seLon1);
+  ApplyEdge(seLon2, edges.seLon2);
+
+  SetStatusPanel(1, QString::fromStdString(PointCountText(checked::Mul<int32_t>(h.NumRow, h.NumCol))));
+  SetEdgeControlsVisible(true);
+  cb10x->SetChecked(false);
+  cb100x->SetChecked(false);
+
+  FLoadedTileDir = directory;
+  TilePreview1->setEnabled(true);
+  if (FPreview && FPreview->isVisible()) {
+    FPreview->ShowTile(h, directory);
+    FPreview->SetEdges(Edges());
   }
 }
 
@@ -326,10 +325,7 @@ void TForm1::LoadFailed() {
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
-  for (QWidget* w : {static_cast<QWidget*>(seLon1), static_cast<QWidget*>(seLon2),
-                     static_cast<QWidget*>(seLat1), static_cast<QWidget*>(seLat2),
-                     static_cast<QWidget*>(cb10x), static_cast<QWidget*>(cb100x)})
-    w->hide();
+  SetEdgeControlsVisible(false);
   SetStatusPanel(1, "");
 }
 
@@ -338,8 +334,8 @@ void TForm1::seLon1Change() {
   // First, so that an error below leaves no stale rectangle.
   if (FPreview) FPreview->SetEdges(e);
   const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
-  SetStatusPanel(1, QString::fromStdString(FormatInteger(size.Points) + " pt"));
-  Label2->SetCaption("Selected: Rows " + FormatInteger(size.Rows) + " and Cols " + FormatInteger(size.Cols));
+  SetStatusPanel(1, QString::fromStdString(PointCountText(size.Points)));
+  Label2->SetCaption(SelectionText(size.Rows, size.Cols));
 }
 
 // The x10 and x100 boxes exclude each other: checking one unchecks the other
@@ -496,12 +492,14 @@ void TForm1::TilePreview1Click() {
     FPreview = new TilePreviewWindow(this);
     // Edges chosen by a drag are written as if typed: each edit bounds its
     // value and runs the change handler; an error ends the writes there.
-    FPreview->OnEdgesChosen = [this](const ChosenEdges& e) {
-      if (e.North) seLat1->SetValue(*e.North);
-      if (e.South) seLat2->SetValue(*e.South);
-      if (e.West) seLon1->SetValue(*e.West);
-      if (e.East) seLon2->SetValue(*e.East);
-    };
+    connect(FPreview, &TilePreviewWindow::EdgesChosen, this, [this](const ChosenEdges& e) {
+      Guarded([&] {
+        if (e.North) seLat1->SetValue(*e.North);
+        if (e.South) seLat2->SetValue(*e.South);
+        if (e.West) seLon1->SetValue(*e.West);
+        if (e.East) seLon2->SetValue(*e.East);
+      })();
+    });
     FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
   }
   if (!FPreview->isVisible()) {

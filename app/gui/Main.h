@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ class TSpinExt;
 class CheckBox;
 class DirectoryTree;
 class DriveSelector;
+class FormScale;
 class GridExportJob;
 class TilePreviewWindow;
 class WidgetProgressBar;
@@ -126,17 +128,31 @@ class TForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void LockForGridExport();
-  // However the export ends, on the user-interface thread.
-  void GridExportEnded(const GridExportOutcome* outcome);
   void BuildMenu();
   void BuildControls();
+  void BuildTileChoice(QWidget* client, const FormScale& scale);
+  void BuildSummaryPanel(QWidget* client, const FormScale& scale);
+  void BuildProgressBar(QWidget* client, const FormScale& scale);
+  void BuildEdgePanel(QWidget* client, const FormScale& scale);
+  void BuildStatusBar(const FormScale& scale);
+
+  // The header just read into TileHeader, from directory: its summary, the
+  // edges set up and shown. Raises what the edges' change handler raises.
+  void ShowLoadedTile(const std::string& directory);
   void LoadFailed();
+  static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
+  // The spin edits and check boxes that stand only while a tile is loaded,
+  // in the order they are shown.
+  std::array<QWidget*, 6> EdgeControls() const;
+  void SetEdgeControlsVisible(bool visible);
+  void ScaleIncrements(int factor);
+
   void SetConversionCommandsEnabled(bool enabled);
   void LockForConversion();
   void UnlockAfterConversion();
-  void ScaleIncrements(int factor);
-  static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
+  void LockForGridExport();
+  // However the export ends, on the user-interface thread.
+  void GridExportEnded(const GridExportOutcome* outcome);
 
   QLabel* FStatusPanels[2];
   std::unique_ptr<WidgetProgressBar> FProgress;

@@ -1,11 +1,13 @@
 // Orolith: cuts a latitude/longitude window out of an elevation tile and
 // writes it as text or as a binary grid.
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/gui/Main.h"
+#include "platform/CommandLine.h"
 #include "platform/qt/Locale.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
@@ -24,30 +26,25 @@ constexpr char kUsage[] =
     "\n"
     "Qt's own options (-platform, -style, ...) are accepted too.\n";
 
-constexpr int kExitUsage = 2;  // as the command-line tools
+constexpr orolith::ProgramText kProgram{"orolith", OROLITH_VERSION, kUsage};
 
 struct StartArguments {
-  bool help = false;
-  bool version = false;
+  orolith::StandardFlags flags;
   std::optional<QString> tileDir;
-  QString error;  // why the line cannot be read; empty when it can
+  std::optional<std::string> error;  // why the line cannot be read
 };
 
 StartArguments ReadArguments(const QStringList& words) {
-  QCommandLineParser parser;
-  const QCommandLineOption help("help"), version("version");
-  parser.addOption(help);
-  parser.addOption(version);
   StartArguments a;
-  if (!parser.parse(words)) {
-    a.error = parser.errorText();
-    return a;
+  std::vector<std::string> line;
+  for (const QString& word : words.mid(1)) line.push_back(word.toLocal8Bit().toStdString());
+  try {
+    const std::vector<std::string> operands = orolith::CommandLine(a.flags).Read(line);
+    if (operands.size() > 1) a.error = "more than one tile directory";
+    else if (operands.size() == 1) a.tileDir = QString::fromLocal8Bit(operands[0]);
+  } catch (const orolith::UsageError& e) {
+    a.error = e.what();
   }
-  a.help = parser.isSet(help);
-  a.version = parser.isSet(version);
-  const QStringList rest = parser.positionalArguments();
-  if (rest.size() > 1) a.error = "more than one tile directory";
-  else if (rest.size() == 1) a.tileDir = rest[0];
   return a;
 }
 
@@ -64,21 +61,11 @@ bool MayHoldQtOptions(const QStringList& words) {
 // --help, --version, a line that cannot be read and a tile that is not
 // there end the program with this status; nullopt for a start.
 std::optional<int> Answered(const StartArguments& a) {
-  if (!a.error.isEmpty()) {
-    std::fprintf(stderr, "orolith: %s\n%s", qPrintable(a.error), kUsage);
-    return kExitUsage;
-  }
-  if (a.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (a.version) {
-    std::puts("orolith " OROLITH_VERSION);
-    return 0;
-  }
+  if (a.error) return orolith::UsageFailure(kProgram, *a.error);
+  if (const std::optional<int> answered = orolith::HelpOrVersion(kProgram, a.flags)) return answered;
   if (a.tileDir && !QFileInfo::exists(*a.tileDir)) {
     std::fprintf(stderr, "orolith: %s: no such file or directory\n", qPrintable(*a.tileDir));
-    return kExitUsage;
+    return orolith::kExitUsage;
   }
   return std::nullopt;
 }
@@ -98,7 +85,7 @@ int main(int argc, char** argv) {
   QStringList words;
   for (int i = 0; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
   const StartArguments early = ReadArguments(words);
-  if (early.error.isEmpty() || !MayHoldQtOptions(words))
+  if (!early.error || !MayHoldQtOptions(words))
     if (const std::optional<int> status = Answered(early)) return *status;
 
   orolith::Application app(argc, argv);

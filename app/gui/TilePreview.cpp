@@ -37,9 +37,7 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
   view_->Clear(kNoTile);
 
   connect(view_, &TilePreviewView::StatusChanged, status_, &QLabel::setText);
-  view_->OnEdgesChosen = [this](const ChosenEdges& edges) {
-    if (OnEdgesChosen) OnEdgesChosen(edges);
-  };
+  connect(view_, &TilePreviewView::EdgesChosen, this, &TilePreviewWindow::EdgesChosen);
   // Delivered as queued calls: nothing may unwind through the event loop.
   loader_ = std::make_unique<ReliefLoader>(
       this,

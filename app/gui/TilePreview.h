@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,13 +37,14 @@ class TilePreviewWindow : public QWidget {
   void SetEdges(const EdgeValues& edges) { view_->SetEdges(edges); }
   void SetEditingEnabled(bool enabled) { view_->SetEditingEnabled(enabled); }
 
-  // The edges a drag chose, to be written into the spin edits.
-  std::function<void(const ChosenEdges&)> OnEdgesChosen;
-
   TilePreviewView* View() const { return view_; }
   QLabel* StatusLine() const { return status_; }
   // The tile's samples (a set's overview) are being read or the pyramid built.
   bool Loading() const;
+
+ signals:
+  // The view's: the edges a drag chose, to be written into the spin edits.
+  void EdgesChosen(const ChosenEdges& edges);
 
  protected:
   // Closing releases the tile's heights; the main window shows the tile

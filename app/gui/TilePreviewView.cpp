@@ -138,7 +138,7 @@ void TilePreviewView::SetEdges(const EdgeValues& edges) {
 
 void TilePreviewView::SetEditingEnabled(bool enabled) {
   editable_ = enabled;
-  if (!enabled && (drag_ == Drag::NewWindow || drag_ == Drag::Edges)) CancelDrag();
+  if (!enabled && ChoosingEdges()) CancelDrag();
 }
 
 QRect TilePreviewView::ImageArea() const {
@@ -237,7 +237,7 @@ void TilePreviewView::RequestFetch() {
 }
 
 EdgeOffsets TilePreviewView::ShownEdges() const {
-  const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewWindow && moved_);
+  const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewSelection && moved_);
   return dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
 }
 
@@ -273,36 +273,39 @@ void TilePreviewView::paintEvent(QPaintEvent*) {
   if (!hasTile_) return;
 
   const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_)) & QRectF(area);
-  const std::vector<ScreenPart> parts = SelectionPartsOnScreen();
-  painter.save();
-  painter.setClipRect(area);
-  if (!parts.empty()) {
-    // What lies outside the selection is dimmed, so the window stands out.
-    QPainterPath outside;
-    outside.addRect(tile);
-    QPainterPath inside;
-    inside.setFillRule(Qt::WindingFill);
-    for (const ScreenPart& p : parts) inside.addRect(p.rect);
-    painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 60));
-    QPen pen(QColor::fromRgb(kSelectionColour));
-    pen.setWidth(2);
-    painter.setPen(pen);
-    for (const ScreenPart& p : parts) {
-      if (!p.westOpen && !p.eastOpen) {
-        painter.drawRect(p.rect);
-        continue;
-      }
-      // Where a part meets the box's edge the selection goes on round the globe.
-      painter.drawLine(p.rect.topLeft(), p.rect.topRight());
-      painter.drawLine(p.rect.bottomLeft(), p.rect.bottomRight());
-      if (!p.westOpen) painter.drawLine(p.rect.topLeft(), p.rect.bottomLeft());
-      if (!p.eastOpen) painter.drawLine(p.rect.topRight(), p.rect.bottomRight());
-    }
-  }
-  painter.restore();
+  PaintSelection(painter, tile, area);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(tile.adjusted(-1, -1, 0, 0));
   PaintTicks(painter, tile);
+}
+
+void TilePreviewView::PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const {
+  const std::vector<ScreenPart> parts = SelectionPartsOnScreen();
+  if (parts.empty()) return;
+  painter.save();
+  painter.setClipRect(area);
+  // What lies outside the selection is dimmed, so the window stands out.
+  QPainterPath outside;
+  outside.addRect(tile);
+  QPainterPath inside;
+  inside.setFillRule(Qt::WindingFill);
+  for (const ScreenPart& p : parts) inside.addRect(p.rect);
+  painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 60));
+  QPen pen(QColor::fromRgb(kSelectionColour));
+  pen.setWidth(2);
+  painter.setPen(pen);
+  for (const ScreenPart& p : parts) {
+    if (!p.westOpen && !p.eastOpen) {
+      painter.drawRect(p.rect);
+      continue;
+    }
+    // Where a part meets the box's edge the selection goes on round the globe.
+    painter.drawLine(p.rect.topLeft(), p.rect.topRight());
+    painter.drawLine(p.rect.bottomLeft(), p.rect.bottomRight());
+    if (!p.westOpen) painter.drawLine(p.rect.topLeft(), p.rect.bottomLeft());
+    if (!p.eastOpen) painter.drawLine(p.rect.topRight(), p.rect.bottomRight());
+  }
+  painter.restore();
 }
 
 void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {
@@ -310,15 +313,20 @@ void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {
   if (tile.isEmpty() || !(h.StepLon > 0) || !(h.StepLat > 0) || !std::isfinite(h.StepLon) ||
       !std::isfinite(h.StepLat))
     return;
-  const QFontMetrics fm = fontMetrics();
   painter.setPen(palette().color(QPalette::WindowText));
+  PaintLongitudeTicks(painter, tile);
+  PaintLatitudeTicks(painter, tile);
+}
 
-  // Longitudes along the top and bottom, labelled below.
+// Along the top and bottom, labelled below.
+void TilePreviewView::PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const {
+  const DemTileHeader& h = header_;
+  const QFontMetrics fm = fontMetrics();
   const double lonStep = NiceStep((fm.horizontalAdvance("-000.000") + 12) * h.StepLon / scale_);
   const double west = h.UpperLeftLon + UAt(tile.left()) * h.StepLon;
   const double east = h.UpperLeftLon + UAt(tile.right()) * h.StepLon;
-  const bool lonTicks = FewTicks(west, east, lonStep);
-  for (double i = std::ceil(west / lonStep - kHair); lonTicks && i * lonStep <= east + kHair * lonStep; ++i) {
+  if (!FewTicks(west, east, lonStep)) return;
+  for (double i = std::ceil(west / lonStep - kHair); i * lonStep <= east + kHair * lonStep; ++i) {
     const double lon = i * lonStep;
     const double x = std::round(XAt((lon - h.UpperLeftLon) / h.StepLon));
     painter.drawLine(QPointF(x, tile.top() - kTickLength), QPointF(x, tile.top() - 1));
@@ -327,13 +335,17 @@ void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {
     const int w = fm.horizontalAdvance(label);
     painter.drawText(QPointF(x - w / 2.0, tile.bottom() + kTickLength + 2 + fm.ascent()), label);
   }
+}
 
-  // Latitudes along the left and right, labelled on the left.
+// Along the left and right, labelled on the left.
+void TilePreviewView::PaintLatitudeTicks(QPainter& painter, const QRectF& tile) const {
+  const DemTileHeader& h = header_;
+  const QFontMetrics fm = fontMetrics();
   const double latStep = NiceStep(fm.height() * 2.5 * h.StepLat / scale_);
   const double north = h.UpperLeftLat - VAt(tile.top()) * h.StepLat;
   const double south = h.UpperLeftLat - VAt(tile.bottom()) * h.StepLat;
-  const bool latTicks = FewTicks(south, north, latStep);
-  for (double i = std::ceil(south / latStep - kHair); latTicks && i * latStep <= north + kHair * latStep; ++i) {
+  if (!FewTicks(south, north, latStep)) return;
+  for (double i = std::ceil(south / latStep - kHair); i * latStep <= north + kHair * latStep; ++i) {
     const double lat = i * latStep;
     const double y = std::round(YAt((h.UpperLeftLat - lat) / h.StepLat));
     painter.drawLine(QPointF(tile.left() - kTickLength, y), QPointF(tile.left() - 1, y));
@@ -400,7 +412,7 @@ void TilePreviewView::mousePressEvent(QMouseEvent* event) {
   } else {
     const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_));
     if (!tile.contains(at) || !ImageArea().contains(at.toPoint())) return;
-    drag_ = Drag::NewWindow;
+    drag_ = Drag::NewSelection;
   }
   pressAt_ = at;
   moved_ = false;
@@ -414,7 +426,7 @@ void TilePreviewView::mouseMoveEvent(QMouseEvent* event) {
     fitted_ = false;
     ClampOrigin();
     ViewChanged();
-  } else if (drag_ == Drag::NewWindow || drag_ == Drag::Edges) {
+  } else if (ChoosingEdges()) {
     if (moved_ || (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
       moved_ = true;
       DragTo(at);
@@ -425,13 +437,13 @@ void TilePreviewView::mouseMoveEvent(QMouseEvent* event) {
   if (drag_ == Drag::None) UpdateCursor(at);
 }
 
-// The drag's edges on sample boundaries: a new window takes every sample
+// The drag's edges on sample boundaries: a new selection takes every sample
 // that a pixel between the press and here covers, an edge that is moved the
 // boundary nearest the mouse. Both are held to the tile, and a moved edge
 // keeps at least one sample between it and the edge across.
 void TilePreviewView::DragTo(QPointF at) {
   const double cols = header_.NumCol, rows = header_.NumRow;
-  if (drag_ == Drag::NewWindow) {
+  if (drag_ == Drag::NewSelection) {
     auto span = [](double a, double b, double count, auto toSample, double& first, double& last) {
       const double lo = std::floor(std::min(a, b)), hi = std::floor(std::max(a, b));
       first = std::clamp(std::floor(toSample(lo) + kHair), 0.0, count - 1);
@@ -468,7 +480,7 @@ void TilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
   const QPointF at = event->position();
   if (drag_ == Drag::Pan && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
     drag_ = Drag::None;
-  } else if (event->button() == Qt::LeftButton && (drag_ == Drag::NewWindow || drag_ == Drag::Edges)) {
+  } else if (event->button() == Qt::LeftButton && ChoosingEdges()) {
     if (moved_)
       FinishDrag();
     else
@@ -478,26 +490,27 @@ void TilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TilePreviewView::FinishDrag() {
-  Grab grab = drag_ == Drag::NewWindow ? Grab{true, true, true, true} : grabbed_;
+  Grab grab = drag_ == Drag::NewSelection ? Grab{true, true, true, true} : grabbed_;
   // Moved a turn west to be dragged, both edges are written there.
   if (drag_ == Drag::Edges && shiftedAtPress_ && (grab.west || grab.east)) grab.west = grab.east = true;
   const EdgeOffsets d = dragged_;
   drag_ = Drag::None;
   moved_ = false;
   update();
-  // Qt's event code is not built to be unwound through: errors of the edge
-  // writes are shown here, as the event loop would show them.
+  ChosenEdges chosen;
+  // Qt's event code is not built to be unwound through: an edge that cannot
+  // be had is shown here, as the event loop would show it.
   try {
-    ChosenEdges chosen;
     auto boundary = [](double b) { return static_cast<std::int64_t>(std::llround(b)); };
     if (grab.north) chosen.North = NorthSouthEdgeAt(header_, boundary(d.North));
     if (grab.south) chosen.South = NorthSouthEdgeAt(header_, boundary(d.South));
     if (grab.west) chosen.West = WestEastEdgeAt(header_, boundary(d.West));
     if (grab.east) chosen.East = WestEastEdgeAt(header_, boundary(d.East));
-    if (OnEdgesChosen) OnEdgesChosen(chosen);
   } catch (const std::exception& error) {
     ShowUnhandledError(error);
+    return;
   }
+  emit EdgesChosen(chosen);
 }
 
 void TilePreviewView::wheelEvent(QWheelEvent* event) {
@@ -508,7 +521,7 @@ void TilePreviewView::wheelEvent(QWheelEvent* event) {
 }
 
 void TilePreviewView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && (drag_ == Drag::NewWindow || drag_ == Drag::Edges)) {
+  if (event->key() == Qt::Key_Escape && ChoosingEdges()) {
     CancelDrag();
   } else if (event->key() == Qt::Key_F && !(event->modifiers() & ~Qt::KeypadModifier)) {
     Fit();

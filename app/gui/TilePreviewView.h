@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -55,10 +54,6 @@ class TilePreviewView : public QWidget {
   // way is dropped.
   void SetEditingEnabled(bool enabled);
   void Fit();
-
-  // Runs when a drag ends with edges chosen; the caller writes them into the
-  // spin edits. What it throws is shown as the event loop shows errors.
-  std::function<void(const ChosenEdges&)> OnEdgesChosen;
 
   // Runs when a drawing of a set lacks chunks, or the status line a sample's
   // height: the caller has them read (ReliefLoader::Fetch) and calls Fetched.
@@ -103,6 +98,10 @@ class TilePreviewView : public QWidget {
  signals:
   // The position, sample and height under the mouse, or empty off the tile.
   void StatusChanged(const QString& text);
+  // A drag ended with these edges chosen, to be written into the spin edits.
+  // Emitted from a mouse event: a receiver shows its own errors rather than
+  // throwing them through Qt's event code.
+  void EdgesChosen(const ChosenEdges& edges);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -116,7 +115,7 @@ class TilePreviewView : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  enum class Drag { None, NewWindow, Edges, Pan };
+  enum class Drag { None, NewSelection, Edges, Pan };
 
   // Sample space (u east, v south, in samples) from widget coordinates and back.
   double UAt(double x) const;
@@ -145,7 +144,12 @@ class TilePreviewView : public QWidget {
   void DragTo(QPointF at);
   void CancelDrag();
   void FinishDrag();
+  bool ChoosingEdges() const { return drag_ == Drag::NewSelection || drag_ == Drag::Edges; }
+  void PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const;
+  // Latitude and longitude ticks and labels around the tile.
   void PaintTicks(QPainter& painter, const QRectF& tile) const;
+  void PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const;
+  void PaintLatitudeTicks(QPainter& painter, const QRectF& tile) const;
 
   DemTileHeader header_{};
   bool hasTile_ = false;

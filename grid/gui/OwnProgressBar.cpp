@@ -1,5 +1,7 @@
 #include "grid/gui/OwnProgressBar.h"
 
+#include "platform/gui/WidgetProgressBar.h"
+
 namespace orolith {
 
 OwnProgressBar::OwnProgressBar() { SetVisible(false); }
@@ -17,10 +19,7 @@ QProgressBar* OwnProgressBar::Widget() {
 }
 
 void OwnProgressBar::Changed() {
-  if (!widget_) return;
-  widget_->setRange(Min(), Max());
-  widget_->setValue(Position());
-  widget_->setVisible(Visible());
+  if (widget_) ShowProgress(*this, *widget_);
 }
 
 }  // namespace orolith

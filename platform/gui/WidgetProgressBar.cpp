@@ -10,11 +10,14 @@ WidgetProgressBar::WidgetProgressBar(QProgressBar* bar) : bar_(bar) {
   SetVisible(!bar_->isHidden());
 }
 
+void ShowProgress(const ProgressBar& state, QProgressBar& widget) {
+  widget.setRange(state.Min(), state.Max());
+  widget.setValue(state.Position());
+  widget.setVisible(state.Visible());
+}
+
 void WidgetProgressBar::Changed() {
-  if (!bar_) return;
-  bar_->setRange(Min(), Max());
-  bar_->setValue(Position());
-  bar_->setVisible(Visible());
+  if (bar_) ShowProgress(*this, *bar_);
 }
 
 }  // namespace orolith

@@ -8,6 +8,9 @@
 
 namespace orolith {
 
+// Gives widget the range, position and visibility of state.
+void ShowProgress(const ProgressBar& state, QProgressBar& widget);
+
 class WidgetProgressBar : public ProgressBar {
  public:
   explicit WidgetProgressBar(QProgressBar* bar);

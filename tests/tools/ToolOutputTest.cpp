@@ -1,9 +1,10 @@
 // The tools' outputs when writing fails for real: a file size limit that
 // stops the first write, one in the middle or the last, a disk that fills up,
-// a run killed half-way. Each failed run exits with 1 and one error naming
-// the output and the reason, and leaves the earlier output byte for byte; no
-// partial file is left, except by a killed run, which can leave its partial
-// file but never a half-written output.
+// a run interrupted or killed half-way. Each failed run exits with 1 and one
+// error naming the output and the reason (an interrupted one with 128 + the
+// signal), and leaves the earlier output byte for byte; no partial file is
+// left, except by a killed run, which can leave its partial file but never a
+// half-written output.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,7 +20,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -42,6 +46,9 @@ struct ToolOutput {
   const std::string& program;
   // "<out>", "<tile>" and "<grid>" stand for the paths.
   std::vector<std::string> args;
+  // Made whole in memory and written in one go at the end: no partial file
+  // stands while the tool works.
+  bool writtenAtOnce = false;
 };
 
 const ToolOutput kOutputs[] = {
@@ -49,8 +56,8 @@ const ToolOutput kOutputs[] = {
     {"grid", kConvert, {"--quiet", "--grid", "<out>", "<tile>"}},
     {"xyz", kGrid, {"--quiet", "xyz", "<grid>", "<out>"}},
     {"filter", kGrid, {"--quiet", "filter", "<grid>", "<out>", "--kernel", "1,2,1,2,4,2,1,2,1"}},
-    {"image", kGrid, {"--quiet", "image", "<grid>", "<out>", "--step", "40"}},
-    {"preview", kConvert, {"--quiet", "--preview", "<out>", "<tile>"}},
+    {"image", kGrid, {"--quiet", "image", "<grid>", "<out>", "--step", "40"}, true},
+    {"preview", kConvert, {"--quiet", "--preview", "<out>", "<tile>"}, true},
 };
 
 std::vector<std::string> Names(const fs::path& dir) {
@@ -72,16 +79,78 @@ class ToolOutputs : public ::testing::Test {
     ASSERT_EQ(made.status, 0) << made.err;
   }
 
-  test::ToolRun Run(const ToolOutput& output, const std::string& out, const test::ToolLimits& limits = {}) {
+  std::vector<std::string> Arguments(const ToolOutput& output, const std::string& out) const {
     std::vector<std::string> args = output.args;
     for (std::string& a : args) a = a == "<out>" ? out : a == "<tile>" ? tile : a == "<grid>" ? grid : a;
-    return test::RunTool(output.program, args, {}, limits);
+    return args;
+  }
+
+  test::ToolRun Run(const ToolOutput& output, const std::string& out, const test::ToolLimits& limits = {}) {
+    return test::RunTool(output.program, Arguments(output, out), {}, limits);
+  }
+
+  // The tool started as a process of its own, writing nothing to the test's
+  // output; the caller waits for it.
+  static pid_t Start(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+  }
+
+  // A tile big enough that a run lasts well beyond the moment it is stopped.
+  std::string BigTile() {
+    DemTileHeader header = bench::FullSizeTileHeader();
+    header.NumRow = 2000;
+    header.NumCol = 2000;
+    return bench::EnsureTile(tmp.Path().string(), "BIG", header);
   }
 
   test::TempDir tmp;
   std::string tile;
-  const std::string grid = tmp / "source.grd";
+  std::string grid = tmp / "source.grd";
 };
+
+// Polls until ready() holds; false when the process ends first or a minute
+// passes.
+bool WaitUntil(pid_t pid, const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+// The partial file of out being written, or "" while there is none.
+std::string PartialOf(const fs::path& out) {
+  const std::string prefix = "." + out.filename().string() + ".partial-";
+  for (const std::string& name : Names(out.parent_path())) {
+    std::error_code ec;
+    if (name.starts_with(prefix) && fs::file_size(out.parent_path() / name, ec) > 0 && !ec) return name;
+  }
+  return "";
+}
+
+// Whether the process holds SIGINT and SIGTERM back from its main thread for
+// a thread of its own to take: from then on a stop is the tool's to handle.
+bool HandlesStops(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long stops = 1ULL << (SIGINT - 1) | 1ULL << (SIGTERM - 1);
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigBlk:")) return (std::stoull(line.substr(7), nullptr, 16) & stops) == stops;
+  return false;
+}
 
 TEST_F(ToolOutputs, FileSizeLimitStopsAWriteAndTheEarlierOutputStays) {
   for (const ToolOutput& output : kOutputs) {
@@ -151,37 +220,16 @@ TEST_F(ToolOutputs, FullDiskLeavesTheEarlierOutput) {
 }
 
 TEST_F(ToolOutputs, KilledTextConversionLeavesTheEarlierOutput) {
-  DemTileHeader header = bench::FullSizeTileHeader();
-  header.NumRow = 2000;
-  header.NumCol = 2000;
-  const std::string big = bench::EnsureTile(tmp.Path().string(), "BIG", header);
+  const std::string big = BigTile();
   const std::string out = tmp / "out/big.txt";
   test::WriteFile(out, kEarlier);
-
-  std::vector<std::string> args = {kConvert, "--quiet", "--text", out, big};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = Start(kConvert, {"--quiet", "--text", out, big});
+  ASSERT_GT(pid, 0);
 
   // Killed once its partial file has some of the lines.
   std::string partial;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (partial.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : Names(tmp / "out")) {
-      std::error_code ec;
-      if (name.starts_with(".big.txt.partial-") && fs::file_size(tmp.Path() / "out" / name, ec) > 0 && !ec)
-        partial = name;
-    }
-    int status = 0;
-    if (partial.empty() && ::waitpid(pid, &status, WNOHANG) == pid) FAIL() << "finished before it was killed";
-  }
-  ASSERT_FALSE(partial.empty());
+  ASSERT_TRUE(WaitUntil(pid, [&] { return !(partial = PartialOf(out)).empty(); }))
+      << "finished before it was killed";
   ::kill(pid, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -190,6 +238,41 @@ TEST_F(ToolOutputs, KilledTextConversionLeavesTheEarlierOutput) {
   // What it may leave: its partial file, plainly named as one.
   for (const std::string& name : Names(tmp / "out"))
     EXPECT_TRUE(name == "big.txt" || name == partial) << name;
+}
+
+TEST_F(ToolOutputs, InterruptedRunsRemoveTheirPartialFileAndExitWith128PlusTheSignal) {
+  tile = BigTile();
+  grid = tmp / "big.grd";
+  const test::ToolRun made = test::RunTool(kConvert, {"--quiet", "--grid", grid, tile});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string out = tmp / "out/output";
+  for (const ToolOutput& output : kOutputs) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(output.name) + " " + strsignal(signal));
+      test::WriteFile(out, kEarlier);
+      const pid_t pid = Start(output.program, Arguments(output, out));
+      ASSERT_GT(pid, 0);
+      // Stopped while at work: a streamed output while its partial file
+      // grows, one written at once (nothing stands yet) as soon as the tool
+      // takes stops over.
+      ASSERT_TRUE(WaitUntil(pid, [&] { return output.writtenAtOnce ? HandlesStops(pid) : !PartialOf(out).empty(); }))
+          << "finished before it was interrupted";
+      // Held still while the signal is sent, so that it surely comes before
+      // the output is complete.
+      int status = 0;
+      ::kill(pid, SIGSTOP);
+      ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      ASSERT_EQ(test::ReadFile(out), kEarlier) << "finished before it was interrupted";
+      ::kill(pid, signal);
+      ::kill(pid, SIGCONT);
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+      EXPECT_EQ(test::ReadFile(out), kEarlier);
+      EXPECT_EQ(Names(tmp / "out"), std::vector<std::string>{"output"});
+    }
+  }
 }
 
 }  // namespace

@@ -105,36 +105,28 @@ void CheckOperands(Options& o) {
 
 Options ParseArguments(const std::vector<std::string>& args) {
   Options o;
-  std::vector<std::string> words;
-  ArgumentWalk walk(args);
-  while (const std::string* word = walk.Next()) {
-    const std::string& a = *word;
-    if (CommonFlag(a, o)) {
-      continue;
-    } else if (a == "--mapped") {
-      o.mapped = true;
-    } else if (a == "--kernel") {
-      o.kernel.clear();
-      for (const std::string& w : CommaList(walk.Value())) o.kernel.push_back(RealArgument(w, a));
-    } else if (a == "--step") {
-      o.step = RealArgument(walk.Value(), a);
-    } else if (a == "--palette") {
-      o.palette.clear();
-      for (const std::string& w : CommaList(walk.Value())) o.palette.push_back(PaletteColor(w));
-    } else if (a == "--start") {
-      o.start = RealArgument(walk.Value(), a);
-    } else if (a == "--interval") {
-      o.interval = RealArgument(walk.Value(), a);
-    } else if (a == "--reduce") {
-      o.reduce = IntegerArgument(walk.Value(), a);
-      o.reduceGiven = true;
-    } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.') {
-      // Negative coordinates are operands, not options.
-      throw UsageError("unknown option " + a);
-    } else {
-      words.push_back(a);
-    }
-  }
+  CommandLine line = ToolCommandLine(o);
+  auto real = [&line](const char* name, std::optional<double>& value) {
+    line.Option(name, [name, &value](const std::string& word) { value = RealArgument(word, name); });
+  };
+  line.Flag("--mapped", o.mapped);
+  line.Option("--kernel", [&o](const std::string& list) {
+    o.kernel.clear();
+    for (const std::string& w : CommaList(list)) o.kernel.push_back(RealArgument(w, "--kernel"));
+  });
+  real("--step", o.step);
+  line.Option("--palette", [&o](const std::string& list) {
+    o.palette.clear();
+    for (const std::string& w : CommaList(list)) o.palette.push_back(PaletteColor(w));
+  });
+  real("--start", o.start);
+  real("--interval", o.interval);
+  line.Option("--reduce", [&o](const std::string& word) {
+    o.reduce = IntegerArgument(word, "--reduce");
+    o.reduceGiven = true;
+  });
+  // Negative coordinates are operands, not options.
+  const std::vector<std::string> words = line.NegativeNumbersAreOperands().Read(args);
   if (o.help || o.version) return o;
   if (words.empty()) throw UsageError("no command");
   o.command = words[0];
@@ -283,17 +275,13 @@ int Run(const Options& o, char* program) {
 
 int main(int argc, char** argv) {
   using namespace orolith::tools;
-  Options options;
-  return ToolMain(
-      kProgram, kUsage, argc, argv,
-      [&](const std::vector<std::string>& args) { return options = ParseArguments(args); },
-      [&] {
-        // Standard error carries the tool's own messages, which scripts read:
-        // the toolkit's remarks about its environment (run-time directory,
-        // fonts) are not for them. Its critical and fatal messages get through.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-          if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-        });
-        return Run(options, argv[0]);
-      });
+  return ToolMain(kProgram, kUsage, argc, argv, ParseArguments, [argv](const Options& options) {
+    // Standard error carries the tool's own messages, which scripts read: the
+    // toolkit's remarks about its environment (run-time directory, fonts) are
+    // not for them. Its critical and fatal messages get through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+      if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    return Run(options, argv[0]);
+  });
 }

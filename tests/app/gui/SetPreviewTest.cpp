@@ -165,7 +165,7 @@ class GlobalSetPreview : public ::testing::Test {
     set = DiscoverTileSet(tmp / "WORLD");
     ASSERT_TRUE(set);
     ASSERT_EQ(set->TurnCols(), 180);
-    window.OnEdgesChosen = [this](const ChosenEdges& e) { chosen = e; };
+    QObject::connect(&window, &TilePreviewWindow::EdgesChosen, [this](const ChosenEdges& e) { chosen = e; });
     window.resize(900, 560);
     window.show();
     window.ShowSet(set);

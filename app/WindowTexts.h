@@ -1,0 +1,23 @@
+// The main window's texts about the loaded tile and the selection, each built
+// in one place whichever handler shows it. Numbers are written in the
+// program's number format with the current decimal separator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/TileHeader.h"
+
+namespace orolith {
+
+// The tile's summary: seven lines of a name padded to 22 characters and a
+// value, each line ended by a lone carriage return (the last one too).
+std::string TileSummaryText(const DemTileHeader& header);
+
+// "Selected: Rows <rows> and Cols <cols>".
+std::string SelectionText(std::int32_t rows, std::int32_t cols);
+
+// "<points> pt".
+std::string PointCountText(std::int32_t points);
+
+}  // namespace orolith
