@@ -11,6 +11,7 @@
 
 #include "app/GridExport.h"
 #include "app/relief/ReliefImage.h"
+#include "app/relief/TileSetRelief.h"
 #include "app/TextConversion.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
@@ -186,15 +187,19 @@ int ConvertToGrid(const Options& o, const std::shared_ptr<const TileSet>& source
   return kExitOk;
 }
 
-// The window's preview of the tile, whole, with the selection on it.
-void WritePreview(const Options& o, const TileSet& source, const EdgeValues& edges) {
-  if (!source.IsSingleTile()) throw Error("--preview draws a single tile: " + o.tileDir + " holds a tile set");
-  const DemTileHeader& header = source.Box();
-  const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileFilePath(o.tileDir));
-  const ReliefView view = WholeTileView(header, o.previewSize);
+// The window's preview of the tile or set, whole, with the selection on it.
+void WritePreview(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& edges) {
   RgbImage image;
-  RenderRelief(*relief, view, kNoDataGrey, image);
-  DrawSelectionOutline(image, view, EdgeOffsetsOf(header, edges));
+  if (source->IsSingleTile()) {
+    const DemTileHeader& header = source->Box();
+    const SetTile& tile = source->Tiles().front();
+    image = DrawWholeRelief(*TileSetRelief::OfTile(LoadReliefPyramid(header, tile.SamplePath)), o.previewSize,
+                            edges, nullptr);
+  } else {
+    const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Build(source, TileSetRelief::Options{});
+    TileSetReader reader(source);
+    image = DrawWholeRelief(*relief, o.previewSize, edges, &reader);
+  }
   SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");
@@ -211,7 +216,7 @@ std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
 int Run(const Options& o) {
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
   const EdgeValues edges = EdgesOf(*source, o);
-  if (o.previewFile) WritePreview(o, *source, edges);
+  if (o.previewFile) WritePreview(o, source, edges);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;

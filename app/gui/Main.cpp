@@ -326,9 +326,16 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
   FLoadedTileDir = directory;
   TilePreview1->setEnabled(true);
   if (FPreview && FPreview->isVisible()) {
-    FPreview->ShowTile(h, directory);
+    ShowLoadedInPreview();
     FPreview->SetEdges(Edges());
   }
+}
+
+void TForm1::ShowLoadedInPreview() {
+  if (FLoadedSet)
+    FPreview->ShowSet(FLoadedSet);
+  else
+    FPreview->ShowTile(TileHeader, FLoadedTileDir);
 }
 
 void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
@@ -540,7 +547,7 @@ void TForm1::TilePreview1Click() {
   if (!FPreview->isVisible()) {
     // The conversions disable the "Convert" menu while they run.
     FPreview->SetEditingEnabled(Process1->menuAction()->isEnabled());
-    if (!FLoadedTileDir.empty()) FPreview->ShowTile(TileHeader, FLoadedTileDir);
+    if (!FLoadedTileDir.empty()) ShowLoadedInPreview();
     FPreview->SetEdges(Edges());
     FPreview->show();
   }

@@ -143,6 +143,8 @@ class TForm1 : public QMainWindow {
   // The header just read into TileHeader, from directory: its summary, the
   // edges set up and shown. Raises what the edges' change handler raises.
   void ShowLoadedTile(const std::string& directory);
+  // The loaded set (by its overview) or tile in the open preview.
+  void ShowLoadedInPreview();
   void LoadFailed();
   static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
   // How far the selection arithmetic counts: a set's box is wider than a tile.

@@ -90,13 +90,15 @@ TEST(TileSetTool, GridAcrossFourTilesIsWhatGdalsMosaicHolds) {
 }
 
 // Through the command line as through the window: a set's files are the
-// files of one tile of its samples; the preview is a single tile's.
+// files of one tile of its samples, and its preview that tile's picture.
 TEST(TileSetTool, SetConvertsAsItsTile) {
   test::TempDir tmp;
   DemTileHeader big = bench::FullSizeTileHeader();
   big.NumRow = 30;
   big.NumCol = 40;
-  auto height = [](int r, int k) { return r == k ? -9999 : r * 40 + k; };
+  // The highest sample on the first row, where the preview's strided
+  // overview (whose highest sample sets the colours) holds it too.
+  auto height = [](int r, int k) { return r == k ? -9999 : r == 1 && k == 3 ? 2000 : r * 40 + k; };
   const std::string tile = bench::WriteTile(tmp.Path().string(), "BIG", big, height);
   bench::WriteSplitTile(tmp / "SET", big, height, {11}, {25});
   for (const std::vector<std::string>& edges :
@@ -113,10 +115,15 @@ TEST(TileSetTool, SetConvertsAsItsTile) {
       EXPECT_TRUE(test::ReadFile(tmp / "set.out") == test::ReadFile(tmp / "tile.out"));
     }
   }
-  const test::ToolRun preview = test::RunTool(kTool, {"--preview", tmp / "set.png", tmp / "SET"});
-  EXPECT_EQ(preview.status, 1);
-  EXPECT_EQ(preview.err, "orolith-convert: --preview draws a single tile: " + tmp / "SET" + " holds a tile set\n");
-  EXPECT_FALSE(std::filesystem::exists(tmp / "set.png"));
+  const std::vector<std::string> edges{"--north", "89.9", "--south", "89.8", "--west", "-139.9", "--east", "-139.75"};
+  std::vector<std::string> fromSet = edges, fromTile = edges;
+  fromSet.insert(fromSet.end(), {"--preview", tmp / "set.png", tmp / "SET"});
+  fromTile.insert(fromTile.end(), {"--preview", tmp / "tile.png", tile});
+  const test::ToolRun set = test::RunTool(kTool, fromSet);
+  const test::ToolRun one = test::RunTool(kTool, fromTile);
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, one.out);
+  EXPECT_TRUE(test::ReadFile(tmp / "set.png") == test::ReadFile(tmp / "tile.png"));
 }
 
 }  // namespace
