@@ -152,7 +152,7 @@ TEST(AsciiExport, SameBytesAsPlainFormatting) {
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
   TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(TileFilePath(dir)));
+  ASSERT_TRUE(store.OpenTileSamples(TileSamplePath(dir)));
   TempDir tmp;
   const std::string out = tmp / "out.txt";
   for (char sep : {'.', ','})
