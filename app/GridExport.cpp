@@ -98,13 +98,44 @@ void ShowProgress(ProgressBar* progress, std::int32_t rows) {
   progress->SetVisible(true);
 }
 
-}  // namespace
+enum class RowsEnd { Written, Stopped, SamplesLost };
 
-GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& tileFilePath,
-                                TileSampleStore& samples, const std::atomic<bool>& stop) {
+// The plan's nodes into out, grid row 1 (the southernmost) first, in chunks
+// of about a megabyte, each row as soon as its samples are loaded; heights
+// takes in the values. The window lies inside the tile and the samples hold
+// the whole tile (both checked before), so every row is read in place.
+RowsEnd WriteNodeRows(GridFileWriter& out, const GridExportPlan& plan, TileSampleStore& samples,
+                      const std::atomic<bool>& stop, ProgressBar* progress, SampleHeights& heights) {
   const DemTileHeader& h = plan.Header;
   const SelectionWindow& w = plan.Window;
   const std::int32_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
+  const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
+  std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
+  for (std::int32_t f = 1; f <= numRow;) {
+    const std::int32_t rows = std::min(chunkRows, numRow - f + 1);
+    for (std::int32_t t = 0; t < rows; ++t, ++f) {
+      if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
+      const std::int32_t r = w.FirstRow + numRow - f;  // the tile row of grid row f
+      const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+      try {
+        samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
+      } catch (const FileError&) {
+        return RowsEnd::SamplesLost;
+      }
+      float* const nodes = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
+      DecodeNodeRow(samples.Data() + rowAt, numCol, h.BrackCode, nodes, heights);
+      if (progress) progress->SetPosition(f);
+    }
+    out.WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
+  }
+  return RowsEnd::Written;
+}
+
+}  // namespace
+
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& samplePath,
+                                TileSampleStore& samples, const std::atomic<bool>& stop) {
+  const DemTileHeader& h = plan.Header;
   ProgressBar* const progress = grid.ProgressBar();
   grid.Cape = plan.Cape;
 
@@ -123,7 +154,7 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
   try {
     // A sample file that is plainly too short is refused before the grid
     // file is begun.
-    RequireWholeTileFile(tileFilePath, h.NumRow, h.NumCol);
+    RequireWholeTileFile(samplePath, h.NumRow, h.NumCol);
     rcGridCape header = plan.Cape;
     header.MinZ = 0.0;  // until the heights are known
     header.MaxZ = 0.0;
@@ -136,40 +167,23 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
     }
     // Grid rows run south to north: the samples arrive from the end of the
     // file while the first rows are already being written.
-    if (!samples.OpenTileSamplesFromEnd(tileFilePath)) {
+    if (!samples.OpenTileSamplesFromEnd(samplePath)) {
       report(kCannotOpenFile);
       return end(GridExportResult::Failed);
     }
     RequireWholeTile(samples, h.NumRow, h.NumCol);
-    ShowProgress(progress, numRow);
-
-    // Every node is written once, in the file's order: grid row f is tile
-    // row FirstRow + NumRow - f. The rows go out in chunks of about a
-    // megabyte.
+    ShowProgress(progress, plan.Cape.NumRow);
     SampleHeights heights;
-    const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
-    std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
-    for (std::int32_t f = 1; f <= numRow;) {
-      const std::int32_t rows = std::min(chunkRows, numRow - f + 1);
-      for (std::int32_t t = 0; t < rows; ++t, ++f) {
-        if (stop.load(std::memory_order_relaxed)) return end(GridExportResult::Stopped);
-        const std::int32_t r = w.FirstRow + numRow - f;
-        // The window lies inside the tile and the file holds the whole tile
-        // (both checked above), so the row's samples are read in place.
-        const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+    switch (WriteNodeRows(*out, plan, samples, stop, progress, heights)) {
+      case RowsEnd::Written:
+        break;
+      case RowsEnd::Stopped:
+        return end(GridExportResult::Stopped);
+      case RowsEnd::SamplesLost:
         // Samples that cannot be read are samples that cannot be loaded,
         // whenever the load finds out.
-        try {
-          samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
-        } catch (const FileError&) {
-          report(kCannotOpenFile);
-          return end(GridExportResult::Failed);
-        }
-        float* const nodes = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
-        DecodeNodeRow(samples.Data() + rowAt, numCol, h.BrackCode, nodes, heights);
-        if (progress) progress->SetPosition(f);
-      }
-      out->WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
+        report(kCannotOpenFile);
+        return end(GridExportResult::Failed);
     }
     const GridHeightRange range = heights.Range();
     out->Close(range.Min, range.Max);
