@@ -10,6 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
+#include "platform/ProgressBar.h"
 
 namespace orolith {
 

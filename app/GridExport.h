@@ -12,6 +12,7 @@
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSamples.h"
+#include "grid/GSGridTypes.h"
 #include "grid/GridFile.h"
 
 namespace orolith {
