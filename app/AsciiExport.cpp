@@ -73,12 +73,24 @@ bool FirstTaken(std::int64_t first, std::int64_t step, std::int64_t lowest, std:
   return true;
 }
 
+// The bar's maximum: the window's rows, LastRow clamped to lastRow, counted
+// by rowsPerMark. A window inverted by a mark or more is refused.
+std::int32_t ProgressMaximum(const SelectionWindow& window, std::int32_t RowStep, std::int32_t rowsPerMark,
+                             std::int64_t lastRow) {
+  using namespace checked;
+  const std::int32_t range = Div<std::int32_t>(Range<std::int32_t>(window.LastRow - window.FirstRow), rowsPerMark);
+  if (range < 0)
+    throw Error("Rows " + std::to_string(window.FirstRow) + " to " + std::to_string(window.LastRow) +
+                " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
+                std::to_string(range) + ")");
+  return std::max<std::int32_t>(Div<std::int32_t>(Range<std::int32_t>(lastRow - window.FirstRow), rowsPerMark), 0);
+}
+
 }  // namespace
 
 AsciiExportResult ExportAsciiFile(const SelectionWindow& window, std::int32_t RowStep, std::int32_t ColStep,
                                   TileSetReader& reader, const std::string& outputPath, ProgressBar* progress,
                                   char separator) {
-  using namespace checked;
   const TileSet& set = reader.Set();
   const DemTileHeader& header = set.Box();
   const std::int64_t numRow = std::max<std::int64_t>(header.NumRow, 0);
@@ -96,13 +108,7 @@ AsciiExportResult ExportAsciiFile(const SelectionWindow& window, std::int32_t Ro
 
   // Every row is taken with a step of 0, and the bar counts them.
   const std::int32_t rowsPerMark = RowStep == 0 ? 1 : RowStep;
-  const std::int32_t range = Div<std::int32_t>(Range<std::int32_t>(window.LastRow - firstRow), rowsPerMark);
-  if (range < 0)
-    throw Error("Rows " + std::to_string(firstRow) + " to " + std::to_string(window.LastRow) +
-                " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
-                std::to_string(range) + ")");
-  const std::int32_t shownRange =
-      std::max<std::int32_t>(Div<std::int32_t>(Range<std::int32_t>(lastRow - firstRow), rowsPerMark), 0);
+  const std::int32_t shownRange = ProgressMaximum(window, RowStep, rowsPerMark, lastRow);
 
   // Samples are read a block of scanned rows at a time, a quarter of a
   // million at most, or a row in pieces of that size where one row holds

@@ -10,6 +10,7 @@
 #include "app/TileSetReader.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
+#include "platform/ProgressBar.h"
 
 namespace orolith {
 
@@ -109,12 +110,47 @@ void ShowProgress(ProgressBar* progress, std::int32_t rows) {
   progress->SetVisible(true);
 }
 
+enum class RowsEnd { Written, Stopped, SamplesLost };
+
+// The plan's nodes into out, grid row 1 (the southernmost) first, in chunks
+// of about a megabyte, each read through reader as one block of box rows,
+// north to south; heights takes in the values. A tile that cannot be read
+// leaves its reason in why.
+RowsEnd WriteNodeRows(GridFileWriter& out, const GridExportPlan& plan, TileSetReader& reader,
+                      const std::atomic<bool>& stop, ProgressBar* progress, SampleHeights& heights,
+                      std::string& why) {
+  const SelectionWindow& w = plan.Window;
+  const std::int64_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
+  const std::int16_t noData = plan.Header.BrackCode;
+  const std::int64_t chunkRows = std::max<std::int64_t>(1, (1 << 20) / std::max<std::int64_t>(numCol * 4, 1));
+  const std::size_t chunkSize = static_cast<std::size_t>(chunkRows * numCol);
+  std::vector<std::int16_t> samples(chunkSize);
+  std::vector<float> chunk(chunkSize);
+  for (std::int64_t f = 1; f <= numRow;) {
+    if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
+    const std::int64_t rows = std::min(chunkRows, numRow - f + 1);
+    const std::int64_t northernmost = w.FirstRow + numRow - (f + rows - 1);  // box row of the chunk's last grid row
+    try {
+      reader.Read({northernmost - 1, w.FirstCol - 1, rows, numCol}, samples.data());
+    } catch (const SampleReadError& e) {
+      why = e.what();
+      return RowsEnd::SamplesLost;
+    }
+    for (std::int64_t t = 0; t < rows; ++t, ++f) {
+      if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
+      DecodeNodeRow(samples.data() + (rows - 1 - t) * numCol, numCol, noData, chunk.data() + t * numCol, heights);
+      if (progress) progress->SetPosition(static_cast<int>(f));
+    }
+    out.WriteNodes(chunk.data(), static_cast<std::size_t>(rows * numCol));
+  }
+  return RowsEnd::Written;
+}
+
 }  // namespace
 
 GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::atomic<bool>& stop) {
   const TileSet& source = *plan.Source;
   const SelectionWindow& w = plan.Window;
-  const std::int64_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
   ProgressBar* const progress = grid.ProgressBar();
   grid.Cape = plan.Cape;
   TileSetReader reader(plan.Source);
@@ -138,7 +174,8 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
   try {
     // Samples that cannot be opened, or a file plainly too short, are
     // refused before the grid file is begun.
-    if (!reader.Open({w.FirstRow - 1, w.FirstCol - 1, numRow, numCol})) return unreadable(reader.OpenFailure());
+    if (!reader.Open({w.FirstRow - 1, w.FirstCol - 1, plan.Cape.NumRow, plan.Cape.NumCol}))
+      return unreadable(reader.OpenFailure());
     rcGridCape header = plan.Cape;
     header.MinZ = 0.0;  // until the heights are known
     header.MaxZ = 0.0;
@@ -149,32 +186,16 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
       report(std::string("Error Grid Initialization\n") + e.what());
       return end(GridExportResult::Failed);
     }
-    ShowProgress(progress, static_cast<std::int32_t>(numRow));
-
-    // Every node is written once, in the file's order: grid row f is box row
-    // FirstRow + NumRow - f. The rows go out in chunks of about a megabyte,
-    // each read as one block of box rows, north to south.
-    const std::int16_t noData = plan.Header.BrackCode;
+    ShowProgress(progress, plan.Cape.NumRow);
     SampleHeights heights;
-    const std::int64_t chunkRows = std::max<std::int64_t>(1, (1 << 20) / std::max<std::int64_t>(numCol * 4, 1));
-    const std::size_t chunkSize = static_cast<std::size_t>(chunkRows * numCol);
-    std::vector<std::int16_t> samples(chunkSize);
-    std::vector<float> chunk(chunkSize);
-    for (std::int64_t f = 1; f <= numRow;) {
-      if (stop.load(std::memory_order_relaxed)) return end(GridExportResult::Stopped);
-      const std::int64_t rows = std::min(chunkRows, numRow - f + 1);
-      const std::int64_t northernmost = w.FirstRow + numRow - (f + rows - 1);
-      try {
-        reader.Read({northernmost - 1, w.FirstCol - 1, rows, numCol}, samples.data());
-      } catch (const SampleReadError& e) {
-        return unreadable(e.what());
-      }
-      for (std::int64_t t = 0; t < rows; ++t, ++f) {
-        if (stop.load(std::memory_order_relaxed)) return end(GridExportResult::Stopped);
-        DecodeNodeRow(samples.data() + (rows - 1 - t) * numCol, numCol, noData, chunk.data() + t * numCol, heights);
-        if (progress) progress->SetPosition(static_cast<int>(f));
-      }
-      out->WriteNodes(chunk.data(), static_cast<std::size_t>(rows * numCol));
+    std::string why;
+    switch (WriteNodeRows(*out, plan, reader, stop, progress, heights, why)) {
+      case RowsEnd::Written:
+        break;
+      case RowsEnd::Stopped:
+        return end(GridExportResult::Stopped);
+      case RowsEnd::SamplesLost:
+        return unreadable(why);
     }
     const GridHeightRange range = heights.Range();
     out->Close(range.Min, range.Max);

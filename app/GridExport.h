@@ -15,6 +15,7 @@
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSet.h"
+#include "grid/GSGridTypes.h"
 #include "grid/GridFile.h"
 
 namespace orolith {
@@ -61,26 +62,23 @@ struct GridExportOutcome {
   std::vector<std::string> Errors;
 };
 
-// Writes plan into grid.GridName as a new file that replaces an earlier one
-// only when complete: the header, then every node once in the file's order
-// (box row FirstRow + i is grid row NumRow - i), a sample that reads as
-// no-data making a blank node, and at the end the height range. The samples
-// are read from plan.Source a block of rows at a time, its files open for
-// the run only. grid.ProgressBar(), when set, shows the rows done; grid.Cape
-// becomes the plan's. The grid itself is never opened.
+// Writes plan into grid.GridName: the header, every node once in the file's
+// order (box row FirstRow + i is grid row NumRow - i; a sample that reads as
+// no-data makes a blank node), then the height range. The file replaces an
+// earlier one only when complete. The samples are read from plan.Source a
+// block of rows at a time, its files open for the run only; a failure to
+// close them is reported and the run goes on. grid.Cape becomes the plan's,
+// and grid.ProgressBar(), when set, shows the rows done; the grid itself is
+// never opened. stop is looked at before each row: when set, the run drops
+// the unfinished file and ends Stopped.
 //
-// Failures end the run with their message in Errors, and an earlier file of
-// the grid's name stays exactly as it was (no file, where there was none):
-// "Can not open file" when a single tile's samples cannot be opened or read
-// (for a tile of a set, why, naming its file); a sample file shorter than
-// its header says; "Error Grid Initialization" and, on its next line, why,
-// when the grid file cannot be begun; the message of any error raised on
-// the way (a failed write names the grid file and the system's reason).
-// Failures to close the samples are reported and the run goes on. Nothing
-// is shown and nothing beeps: the front end does that with the outcome.
-//
-// stop is looked at before each row: when set, the run drops the unfinished
-// file, closes the samples and ends Stopped.
+// A failure ends the run with its message in Errors, an earlier file of the
+// grid's name left exactly as it was (no file, where there was none): "Can
+// not open file" when a single tile's samples cannot be opened or read (for
+// a tile of a set, why, naming its file); a sample file shorter than its
+// header says (refused first); "Error Grid Initialization" and, on its next
+// line, why, when the file cannot be begun; the message of any other error
+// on the way. Nothing is shown: the front end does that with the outcome.
 GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::atomic<bool>& stop);
 
 }  // namespace orolith

@@ -34,7 +34,7 @@ class TileSampleStore {
   TileSampleStore(const TileSampleStore&) = delete;
   TileSampleStore& operator=(const TileSampleStore&) = delete;
 
-  // Loads the file at path (see TileFilePath) whole, by one sequential read
+  // Loads the file at path (see TileSamplePath) whole, by one sequential read
   // loop. True: samples can be fetched until CloseTileSamples. False: the file
   // is missing, empty, locked by a writer, unreadable or does not fit in
   // memory; nothing is loaded, nothing is left open, nothing is created, and

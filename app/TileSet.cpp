@@ -47,7 +47,7 @@ std::vector<Candidate> ListCandidates(const std::string& dir) {
     if (entry.is_directory(typeError)) {
       const std::string sub = dir + "/" + name;
       const std::string header = TileHeaderPath(sub);
-      if (fs::exists(header, typeError)) found.push_back({name, header, TileFilePath(sub), false});
+      if (fs::exists(header, typeError)) found.push_back({name, header, TileSamplePath(sub), false});
     } else if (entry.is_regular_file(typeError)) {
       files.insert(name);
     }

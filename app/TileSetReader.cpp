@@ -4,9 +4,8 @@
 #include <sys/file.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/SystemCalls.h"
 
 namespace orolith {
@@ -23,12 +22,6 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-// The samples are big-endian in the file.
-inline std::int16_t Sample(std::uint16_t raw) {
-  if constexpr (std::endian::native == std::endian::little) raw = static_cast<std::uint16_t>(raw << 8 | raw >> 8);
-  return static_cast<std::int16_t>(raw);
-}
-
 // n samples from src, every stride-th, into dst, the tile's no-data code
 // made the set's. Alone, the tile is the only one under these samples and
 // writes every one; otherwise a height replaces what is there and no-data
@@ -36,19 +29,16 @@ inline std::int16_t Sample(std::uint16_t raw) {
 void TakeSamples(const std::uint8_t* src, std::int64_t n, std::int64_t stride, std::int16_t* dst,
                  std::int16_t tileCode, std::int16_t setCode, bool alone) {
   for (std::int64_t j = 0; j < n; ++j) {
-    std::uint16_t raw;
-    std::memcpy(&raw, src + 2 * j * stride, 2);
-    const std::int16_t s = Sample(raw);
+    const auto s = LoadBigEndian<std::int16_t>(src + 2 * j * stride);
     dst[j] = s != tileCode ? s : alone ? setCode : dst[j];
   }
 }
 
 // The same for n samples read into dst itself, which is then the only tile's.
 void TakeInPlace(std::int16_t* dst, std::int64_t n, std::int16_t tileCode, std::int16_t setCode) {
-  auto* p = reinterpret_cast<std::uint16_t*>(dst);
   for (std::int64_t j = 0; j < n; ++j) {
-    const std::int16_t s = Sample(p[j]);
-    p[j] = static_cast<std::uint16_t>(s != tileCode ? s : setCode);
+    const auto s = LoadBigEndian<std::int16_t>(dst + j);
+    dst[j] = s != tileCode ? s : setCode;
   }
 }
 
@@ -66,45 +56,40 @@ TileSetReader::TileSetReader(std::shared_ptr<const TileSet> set)
 TileSetReader::~TileSetReader() { (void)Close(); }
 
 int TileSetReader::TileFile(std::size_t tile) {
-  OpenFile& file = files_[tile];
-  file.lastUse = ++uses_;
-  if (file.fd >= 0) return file.fd;
+  TileFileSlot& slot = files_[tile];
+  slot.lastUse = ++uses_;
+  if (slot.file.IsOpen()) return slot.file.Descriptor();
   const SetTile& t = set_->Tiles()[tile];
   const std::string& path = t.SamplePath;
   // O_RDONLY without O_CREAT: a missing tile stays missing.
-  const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
+  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY | O_CLOEXEC);
   if (!opened.Ok()) {
     openError_ = SystemErrorText("Can not open", path, opened.error);
     return -1;
   }
-  const int fd = opened.value;
+  sys::File file = std::move(opened.value);
+  const int fd = file.Descriptor();
   // A writer that cooperates takes LOCK_EX; while one is at work the tile
   // is not in a state to be read.
   const sys::Status locked = sys::Lock(fd, LOCK_SH | LOCK_NB);
   const sys::Result<struct stat> st = locked.Ok() ? sys::Fstat(fd) : sys::Result<struct stat>{};
   if (!locked.Ok() || !st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) {
-    (void)sys::Close(fd);  // closing also drops the lock
+    // file closes as it goes, and the lock with it.
     openError_ = !locked.Ok() ? SystemErrorText("Can not open", path, locked.error)
                  : !st.Ok()   ? SystemErrorText("Can not open", path, st.error)
                  : !S_ISREG(st.value.st_mode) ? "Can not open " + path + ": not a regular file"
                                               : "Can not open " + path + ": the file is empty";
     return -1;
   }
-  try {
-    RequireSampleBytes(path, st.value.st_size, t.Header.NumRow, t.Header.NumCol);
-  } catch (...) {
-    (void)sys::Close(fd);
-    throw;
-  }
+  RequireSampleBytes(path, st.value.st_size, t.Header.NumRow, t.Header.NumCol);
   if (open_.size() >= kMaxOpenTiles) {
     const auto oldest = std::min_element(open_.begin(), open_.end(), [this](std::size_t a, std::size_t b) {
       return files_[a].lastUse < files_[b].lastUse;
     });
-    (void)sys::Close(files_[*oldest].fd);
-    files_[*oldest].fd = -1;
+    (void)files_[*oldest].file.Close();
     open_.erase(oldest);
   }
-  file.fd = fd;
+  slot.file = std::move(file);
   open_.push_back(tile);
   return fd;
 }
@@ -149,8 +134,7 @@ std::vector<std::string> TileSetReader::Close() {
   std::vector<std::string> failures;
   for (const std::size_t tile : open_) {
     // The lock goes with the descriptor.
-    if (!sys::Close(files_[tile].fd).Ok()) failures.push_back("No Closing");
-    files_[tile].fd = -1;
+    if (!files_[tile].file.Close().Ok()) failures.push_back("No Closing");
   }
   open_.clear();
   return failures;

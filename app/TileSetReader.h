@@ -21,6 +21,7 @@
 
 #include "app/TileSet.h"
 #include "platform/Errors.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 
@@ -97,8 +98,8 @@ class TileSetReader {
 
  private:
   struct ColumnRun;  // output columns that lie one stride apart in the box
-  struct OpenFile {
-    int fd = -1;
+  struct TileFileSlot {
+    sys::File file;  // open while the tile is in open_
     std::uint64_t lastUse = 0;
   };
 
@@ -111,7 +112,7 @@ class TileSetReader {
   const std::vector<ColumnRun>& Runs(const SampleBlock& block);
 
   std::shared_ptr<const TileSet> set_;
-  std::vector<OpenFile> files_;    // by tile
+  std::vector<TileFileSlot> files_;    // by tile
   std::vector<std::size_t> open_;  // the tiles open now
   std::uint64_t uses_ = 0;
   std::string unopened_;

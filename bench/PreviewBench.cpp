@@ -21,6 +21,7 @@
 #include "app/relief/ReliefImage.h"
 #include "app/TileSamples.h"
 #include "app/gui/TilePreview.h"
+#include "bench/FullTile.h"
 #include "bench/StallMeter.h"
 #include "bench/WindowBenchMain.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -29,12 +30,6 @@
 namespace {
 
 using namespace orolith;
-
-std::string FullTile(DemTileHeader& header) {
-  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
-  ReadTileHeader(TileHeaderPath(dir), header);
-  return dir;
-}
 
 // The view of the whole tile, 1024 pixels wide.
 ReliefView WholeTile1024(const DemTileHeader& h) {
@@ -50,9 +45,9 @@ ReliefView WholeTile1024(const DemTileHeader& h) {
 // whole tile.
 void BM_PreviewImageFromMemory(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
+  const std::string dir = bench::FullTile(h);
   TileSampleStore samples;
-  if (!samples.OpenTileSamples(TileFilePath(dir))) {
+  if (!samples.OpenTileSamples(TileSamplePath(dir))) {
     state.SkipWithError("Can not open file");
     return;
   }
@@ -83,11 +78,11 @@ BENCHMARK(BM_PreviewImageFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime
 // The same from the file: the one read of the samples included.
 void BM_PreviewImageFromFile(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
+  const std::string dir = bench::FullTile(h);
   const ReliefView view = WholeTile1024(h);
   RgbImage image;
   for (auto _ : state) {
-    const auto relief = LoadReliefPyramid(h, TileFilePath(dir));
+    const auto relief = LoadReliefPyramid(h, TileSamplePath(dir));
     RenderRelief(*relief, view, kNoDataGrey, image);
     benchmark::DoNotOptimize(image.Pixels.data());
   }
@@ -98,8 +93,8 @@ BENCHMARK(BM_PreviewImageFromFile)->Unit(benchmark::kMillisecond)->UseRealTime()
 // argument's pixels per sample (in hundredths), panned a little each time.
 void BM_PyramidRedraw(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
-  const auto relief = LoadReliefPyramid(h, TileFilePath(dir));
+  const std::string dir = bench::FullTile(h);
+  const auto relief = LoadReliefPyramid(h, TileSamplePath(dir));
   const double scale = state.range(0) / 100.0;
   ReliefView view;
   view.ScaleX = view.ScaleY = scale;
@@ -132,8 +127,8 @@ using bench::StallMeter;
 // drawn, then "To GS Grid..." of the whole tile until the controls are back.
 void BM_WindowStalls(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
-  const std::string grid = bench::DataDir() + "/W140N90-preview-bench.grd";
+  const std::string dir = bench::FullTile(h);
+  const std::string grid = bench::DataDir() + "/" + bench::kFullTileName + "-preview-bench.grd";
   test::ScriptedDialogs dialogs;
   StallMeter meter;
   double previewStall = 0, gridStall = 0, previewSeconds = 0;

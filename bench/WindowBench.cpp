@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gui/Main.h"
+#include "bench/FullTile.h"
 #include "bench/StallMeter.h"
 #include "bench/WindowBenchMain.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -24,8 +25,9 @@ namespace {
 using namespace orolith;
 
 void BM_GridConversionStall(benchmark::State& state) {
-  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
-  const std::string grid = bench::DataDir() + "/W140N90-window-bench.grd";
+  DemTileHeader header;
+  const std::string dir = bench::FullTile(header);
+  const std::string grid = bench::DataDir() + "/" + bench::kFullTileName + "-window-bench.grd";
   test::ScriptedDialogs dialogs;
   bench::StallMeter meter;
   TForm1 form;

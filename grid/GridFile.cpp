@@ -12,6 +12,7 @@
 
 #include "grid/GridFileWriter.h"
 #include "platform/Checked.h"
+#include "platform/Errors.h"
 #include "platform/SystemCalls.h"
 
 namespace orolith {

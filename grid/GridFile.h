@@ -103,8 +103,7 @@ class GridFile {
   bool SetNodeXY(double X, double Y, float Data);
   bool XYToRowCol(double X, double Y, std::int32_t& Row, std::int32_t& Col);
   void GetCoordinates(std::int32_t Row, std::int32_t Col, double& X, double& Y) const;
-  // Fill lData with the nodes holding a value; the list owns its items and
-  // is emptied first.
+  // lData := the row's (column's) nodes that hold a value.
   void GetRow(std::int32_t RowNum, std::vector<XYZData>& lData);
   void GetCol(std::int32_t ColNum, std::vector<XYZData>& lData);
   bool SetMiniMaxZCape(double Min, double Max);

@@ -1,10 +1,13 @@
 // The read/write file stream of the grid's stream mode. Writes go through:
 // every write is in the file when it returns, and a failure raises at the
-// call that wrote. Reads come from one aligned block of the file kept in
+// call that wrote. Reads come from a few aligned blocks of the file kept in
 // memory, which writes keep in step, so node-by-node reading costs no system
-// call. Closing has nothing left to write.
+// call. There are several because a filter's window reads rows that lie in
+// different blocks for every node: with one block each node would load them
+// in turn. Closing has nothing left to write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,20 +35,32 @@ class GridFileStream {
   const std::string& Path() const { return path_; }
 
   static constexpr std::size_t BlockSize = 64 * 1024;
+  // Enough for a 7 x 7 window whose rows each lie in a block of their own,
+  // with the header's block beside them.
+  static constexpr std::size_t BlockCount = 8;
 
  private:
-  void LoadBlock(std::int64_t blockStart);
-  // Brings the block up to date with a write that went to the file.
-  void KeepInStep(std::int64_t position, const unsigned char* data, std::size_t size);
+  struct Block {
+    std::unique_ptr<unsigned char[]> bytes;
+    // When loaded, bytes[0, validLength) hold the file's bytes from start on
+    // (fewer than BlockSize where the file ends).
+    bool loaded = false;
+    std::int64_t start = 0;
+    std::size_t validLength = 0;
+    std::uint64_t lastUse = 0;
+  };
+
+  // The block holding the file's bytes from blockStart on, read now unless it
+  // is kept; the one used longest ago makes room.
+  Block& BlockAt(std::int64_t blockStart);
+  // Brings a block up to date with a write that went to the file.
+  static void KeepInStep(Block& block, std::int64_t position, const unsigned char* data, std::size_t size);
+  void ForgetBlocks();
 
   std::string path_;
   sys::File file_;
-  std::unique_ptr<unsigned char[]> block_;
-  // When loaded, block_[0, validLength_) holds the file's bytes from
-  // blockStart_ on (fewer than BlockSize where the file ends).
-  bool loaded_ = false;
-  std::int64_t blockStart_ = 0;
-  std::size_t validLength_ = 0;
+  std::array<Block, BlockCount> blocks_;
+  std::uint64_t uses_ = 0;
 };
 
 }  // namespace orolith

@@ -59,6 +59,9 @@ class OutputFile {
   bool Direct() const { return partial_.empty(); }
 
  private:
+  // A new file beside the target; false where its directory takes none.
+  bool OpenPartial(mode_t mode);
+  void KeepOwnerAndPermissions(const struct stat& existing);
   void OpenDirect();
   [[noreturn]] void Fail(const char* what, int errnum);
   void Discard();

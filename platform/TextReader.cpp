@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,12 +34,6 @@ TextReader::TextReader(const std::string& path) : name_(path) {
 
 TextReader::TextReader(std::string name, std::string content)
     : name_(std::move(name)), text_(std::move(content)) {}
-
-bool TextReader::ReadChar(char& c) {
-  if (AtEnd()) return false;
-  c = text_[pos_++];
-  return true;
-}
 
 void TextReader::SkipPast(char letter) {
   const std::size_t at = text_.find(letter, pos_);

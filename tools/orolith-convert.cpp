@@ -210,7 +210,7 @@ std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
   if (std::shared_ptr<const TileSet> set = DiscoverTileSet(dir)) return set;
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(dir), header);
-  return TileSet::SingleTile(header, TileFilePath(dir));
+  return TileSet::SingleTile(header, TileSamplePath(dir));
 }
 
 int Run(const Options& o) {

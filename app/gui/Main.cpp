@@ -356,7 +356,7 @@ const SelectionLimits& TForm1::Limits() const {
 std::shared_ptr<const TileSet> TForm1::ConversionSource() {
   const std::string directory = DOTree->Directory().toStdString();
   if (FLoadedSet && directory == FLoadedSet->Directory()) return FLoadedSet;
-  TileFilePath = orolith::TileFilePath(directory);
+  TileFilePath = orolith::TileSamplePath(directory);
   return TileSet::SingleTile(TileHeader, TileFilePath);
 }
 

@@ -61,7 +61,7 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
 TilePreviewWindow::~TilePreviewWindow() = default;
 
 void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string& dir) {
-  ShowSet(TileSet::SingleTile(header, TileFilePath(dir)));
+  ShowSet(TileSet::SingleTile(header, TileSamplePath(dir)));
 }
 
 void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {

@@ -36,8 +36,10 @@ void TGSGrid::ImageGrid(ImageControl& Image, std::int32_t, bool, double ColorSte
   const double M = std::max(std::fabs(+Cape.MinZ), std::fabs(+Cape.MaxZ));
   ImageCanvas& canvas = Image.Canvas();
   canvas.FillRect(QRect(0, 0, Image.Width(), Image.Height()));
-  for (std::int32_t col = 1; col <= numCol; ++col) {
-    for (std::int32_t row = 1; row <= numRow; ++row) {
+  // Row by row, as the nodes lie in the file: a stream-mode grid then reads
+  // each block once instead of once per column.
+  for (std::int32_t row = 1; row <= numRow; ++row) {
+    for (std::int32_t col = 1; col <= numCol; ++col) {
       double z;
       Node(row, col, z);  // a blank node or one the file lacks answers a blank height
       if (!IsGridValue(z)) continue;

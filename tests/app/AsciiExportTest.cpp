@@ -111,7 +111,7 @@ TEST(AsciiExport, BundledTileLines) {
   const std::string dir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
-  TileSetReader reader(TileSet::SingleTile(h, TileFilePath(dir)));
+  TileSetReader reader(TileSet::SingleTile(h, TileSamplePath(dir)));
   TempDir tmp;
   const std::string out = tmp / "out.txt";
   struct Case {

@@ -84,7 +84,7 @@ TEST_F(TileSetConversion, SplitTileGivesTheTilesBytes) {
   ASSERT_EQ(set->Tiles().size(), 12u);
   DemTileHeader loaded;
   ReadTileHeader(TileHeaderPath(bigDir), loaded);
-  const std::shared_ptr<const TileSet> tile = TileSet::SingleTile(loaded, TileFilePath(bigDir));
+  const std::shared_ptr<const TileSet> tile = TileSet::SingleTile(loaded, TileSamplePath(bigDir));
 
   struct Case {
     EdgeValues edges;

@@ -89,7 +89,7 @@ TEST(TileSetReader, SplitTileReadsAsTheWholeTile) {
   EXPECT_EQ(set->Box().NumCol, big.NumCol);
   EXPECT_EQ(set->Box().UpperLeftLat, big.UpperLeftLat);
   EXPECT_EQ(set->Box().UpperLeftLon, big.UpperLeftLon);
-  const std::shared_ptr<const TileSet> single = TileSet::SingleTile(big, TileFilePath(tmp / "BIG"));
+  const std::shared_ptr<const TileSet> single = TileSet::SingleTile(big, TileSamplePath(tmp / "BIG"));
 
   std::vector<SampleBlock> blocks = {
       {0, 0, 37, 53, 1, 1},   {8, 5, 4, 5, 1, 1},    {9, 6, 1, 1, 1, 1},   {0, 29, 37, 2, 1, 1},
@@ -207,7 +207,7 @@ TEST(TileSetReader, ReadsOnlyWhatIsAsked) {
   TempDir tmp;
   const DemTileHeader h = HeaderAt(200, 300, 10, 10, 0.01);
   bench::WriteTile(tmp.Path().string(), "T", h, [](int r, int k) { return r + k; });
-  TileSetReader reader(TileSet::SingleTile(h, TileFilePath(tmp / "T")));
+  TileSetReader reader(TileSet::SingleTile(h, TileSamplePath(tmp / "T")));
   ASSERT_TRUE(reader.Open({}));
   CountingCalls calls;
   std::vector<std::int16_t> got = ReadBlock(reader, {50, 100, 3, 4});

@@ -1,6 +1,6 @@
 // The stream against a plain copy of what the file must hold: scattered
-// reads and writes across block borders and past the end, every write in the
-// file as soon as it returns.
+// reads and writes across block borders and past the end, over more blocks
+// than the stream keeps, every write in the file as soon as it returns.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,7 +27,8 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
   TempDir dir;
   const std::string path = dir / "s.bin";
   const std::size_t block = GridFileStream::BlockSize;
-  std::string model(2 * block + 1000, '\0');
+  const std::size_t blocks = GridFileStream::BlockCount + 3;
+  std::string model(blocks * block + 1000, '\0');
   for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>(i * 7);
   WriteFile(path, model);
 
@@ -38,7 +39,7 @@ TEST(GridFileStream, MatchesAPlainModelOfTheFile) {
   for (int op = 0; op < 4000; ++op) {
     // Positions cluster around block borders and the end of the file.
     const std::int64_t anchors[] = {0, 56, static_cast<std::int64_t>(block) - 3,
-                                    static_cast<std::int64_t>(2 * block),
+                                    static_cast<std::int64_t>((rng() % blocks) * block),
                                     static_cast<std::int64_t>(model.size())};
     std::int64_t at = anchors[rng() % 5] + static_cast<std::int64_t>(rng() % 64) - 8;
     if (at < 0) at = 0;

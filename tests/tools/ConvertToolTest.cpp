@@ -114,7 +114,7 @@ TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
     SCOPED_TRACE(c.north + " " + c.south + " " + c.west + " " + c.east);
     TypeEdges(c, '.');
     // What the window's grid conversion does with these spin values.
-    const GridExportPlan plan = PlanGridExport(TileSet::SingleTile(form.TileHeader, TileFilePath(kTile)), form.Edges());
+    const GridExportPlan plan = PlanGridExport(TileSet::SingleTile(form.TileHeader, TileSamplePath(kTile)), form.Edges());
     GridFile grid;
     grid.GridName = tmp / "window.grd";
     std::atomic<bool> stop{false};

@@ -51,7 +51,7 @@ class SetPreview : public ::testing::Test {
     bench::WriteSplitTile(tmp / "SET", BigHeader(), Height, {31, 60}, {45});
     set = DiscoverTileSet(tmp / "SET");
     ASSERT_TRUE(set);
-    big = LoadReliefPyramid(BigHeader(), TileFilePath(tmp / "BIG"));
+    big = LoadReliefPyramid(BigHeader(), TileSamplePath(tmp / "BIG"));
     window.resize(700, 560);
     window.show();
   }

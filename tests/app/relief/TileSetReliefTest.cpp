@@ -103,7 +103,7 @@ TEST(TileSetRelief, SetDrawsAsTheBigTileHoldingTheSameSamples) {
     const DemTileHeader big = BigHeader(64, 96);
     bench::WriteTile(dir, "BIG", big, c.height);
     bench::WriteSplitTile(dir + "/SET", big, c.height, {21, 22, 50}, {8, 61});
-    const auto bigRelief = TileSetRelief::OfTile(LoadReliefPyramid(big, TileFilePath(dir + "/BIG")));
+    const auto bigRelief = TileSetRelief::OfTile(LoadReliefPyramid(big, TileSamplePath(dir + "/BIG")));
     const std::shared_ptr<const TileSet> set = DiscoverTileSet(dir + "/SET");
     ASSERT_TRUE(set);
     ASSERT_EQ(set->Tiles().size(), 12u);
@@ -141,7 +141,7 @@ TEST(TileSetRelief, WholePictureWithItsOutlineIsTheBigTiles) {
   ASSERT_TRUE(set);
   const auto relief = TileSetRelief::Build(set, {});
   ASSERT_TRUE(relief);
-  const auto bigRelief = TileSetRelief::OfTile(LoadReliefPyramid(big, TileFilePath(tmp / "BIG")));
+  const auto bigRelief = TileSetRelief::OfTile(LoadReliefPyramid(big, TileSamplePath(tmp / "BIG")));
   TileSetReader reader(set);
   for (const int size : {300, 40}) {
     SCOPED_TRACE(size);
