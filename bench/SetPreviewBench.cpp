@@ -31,7 +31,7 @@
 #include "app/relief/TileSetRelief.h"
 #include "app/gui/TilePreview.h"
 #include "bench/StallMeter.h"
-#include "platform/gui/Application.h"
+#include "bench/WindowBenchMain.h"
 #include "tests/support/TileGenerator.h"
 #include "tests/support/TileSetGenerator.h"
 
@@ -204,12 +204,4 @@ BENCHMARK(BM_GlobalSetRedraw)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  orolith::Application app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orolith::bench::RunWindowBenchmarks(argc, argv); }

@@ -16,6 +16,7 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedCalls.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/TileGenerator.h"
 #include "tests/support/TileSetGenerator.h"
 
@@ -25,15 +26,7 @@ namespace {
 constexpr std::int16_t kNoData = -9999;
 
 DemTileHeader BigHeader() {
-  DemTileHeader h;
-  h.NumRow = 90;
-  h.NumCol = 120;
-  h.BrackCode = kNoData;
-  h.UpperLeftLat = 46.0041666666667;
-  h.UpperLeftLon = 7.00416666666667;
-  h.StepLat = 0.00833333333333;
-  h.StepLon = 0.00833333333333;
-  return h;
+  return test::TileHeaderOf(90, 120, 46.0041666666667, 7.00416666666667, test::kArcSeconds30, test::kArcSeconds30);
 }
 
 // Its highest sample on the first row and column, which the overview holds

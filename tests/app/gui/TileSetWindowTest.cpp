@@ -14,6 +14,7 @@
 
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/Main.h"
+#include "app/gui/TilePreview.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
 #include "platform/gui/CheckBox.h"
@@ -109,6 +110,24 @@ TEST_F(TileSetWindow, SetLoadsAndConvertsAsItsTileWould) {
   Load(form, bigDir);
   EXPECT_EQ(form.lblTiles->text(), "");
   EXPECT_EQ(form.LoadedSet(), nullptr);
+}
+
+// The preview opened on a set draws that set, the model the conversions
+// read; a tile loaded while it is open replaces it.
+TEST_F(TileSetWindow, PreviewShowsTheLoadedSet) {
+  Load(form, tmp / "SET");
+  form.TilePreview1Click();
+  TilePreviewView* view = form.Preview()->View();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->HasImage(); }, 20000));
+  ASSERT_NE(form.LoadedSet(), nullptr);
+  EXPECT_EQ(view->ShownRelief()->Set(), form.LoadedSet());
+  EXPECT_EQ(view->ShownRelief()->Box().NumCol, 50);
+  EXPECT_TRUE(form.Preview()->windowTitle().endsWith(" - SET")) << form.Preview()->windowTitle().toStdString();
+
+  Load(form, bigDir);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->HasImage() && view->ShownRelief()->Set() == nullptr; }, 20000));
+  EXPECT_TRUE(form.Preview()->windowTitle().endsWith(" - BIG"));
+  form.Preview()->close();
 }
 
 // A set refused whole: its message in an error box, the window as it looks

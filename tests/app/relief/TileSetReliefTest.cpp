@@ -11,6 +11,7 @@
 
 #include "platform/SystemCalls.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/TileGenerator.h"
 #include "tests/support/TileSetGenerator.h"
 
@@ -21,15 +22,8 @@ constexpr std::int16_t kNoData = -9999;
 constexpr Rgb kBackground = MakeRgb(1, 2, 3);
 
 DemTileHeader BigHeader(int rows, int cols) {
-  DemTileHeader h;
-  h.NumRow = rows;
-  h.NumCol = cols;
-  h.BrackCode = kNoData;
-  h.UpperLeftLat = 47.9958333333333;
-  h.UpperLeftLon = 6.00416666666667;
-  h.StepLat = 0.00833333333333;
-  h.StepLon = 0.00833333333333;
-  return h;
+  return test::TileHeaderOf(rows, cols, 47.9958333333333, 6.00416666666667, test::kArcSeconds30,
+                            test::kArcSeconds30);
 }
 
 // Rough terrain with scattered no-data; its highest sample lies on the
