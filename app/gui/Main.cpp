@@ -26,6 +26,8 @@
 #include "app/TextConversion.h"
 #include "app/WindowTexts.h"
 #include "app/gui/TilePreview.h"
+#include "app/gui/WindowAroundDialog.h"
+#include "app/Coordinates.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
 #include "platform/Checked.h"
@@ -118,6 +120,9 @@ void TForm1::BuildMenu() {
   TilePreview1 = View1->addAction("Tile &preview");
   TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   TilePreview1->setEnabled(false);  // until a tile is loaded
+  WindowAround1 = View1->addAction("Window around &point...");
+  WindowAround1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  WindowAround1->setEnabled(false);
   Help1 = MainMenu1->addMenu("&Help");
   About1 = Help1->addAction("&About...");
   const QIcon icon = ProgramIcon();
@@ -130,6 +135,7 @@ void TForm1::BuildMenu() {
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
   connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
+  connect(WindowAround1, &QAction::triggered, this, Guarded([this] { WindowAround1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
 }
 
@@ -299,8 +305,14 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
   cb10x->SetChecked(false);
   cb100x->SetChecked(false);
 
+  // A centre typed for another tile would mostly lie beside this one.
+  if (FWindowAroundEntries && directory != FLoadedTileDir) {
+    FWindowAroundEntries->latitude.clear();
+    FWindowAroundEntries->longitude.clear();
+  }
   FLoadedTileDir = directory;
   TilePreview1->setEnabled(true);
+  WindowAround1->setEnabled(Process1->menuAction()->isEnabled());
   if (FPreview && FPreview->isVisible()) {
     FPreview->ShowTile(h, directory);
     FPreview->SetEdges(Edges());
@@ -321,6 +333,7 @@ EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seL
 void TForm1::LoadFailed() {
   FLoadedTileDir.clear();
   TilePreview1->setEnabled(false);
+  WindowAround1->setEnabled(false);
   if (FPreview) FPreview->ClearTile();
   setWindowTitle(kTitle);
   Label1->SetCaption("");
@@ -397,6 +410,7 @@ void TForm1::ToASCIIClick() {
 // choice away while they run: that keeps the module state in one hand.
 void TForm1::SetConversionCommandsEnabled(bool enabled) {
   if (FPreview) FPreview->SetEditingEnabled(enabled);
+  WindowAround1->setEnabled(enabled && !FLoadedTileDir.empty());
   Process1->menuAction()->setEnabled(enabled);
   Saveas1->setEnabled(enabled);
   DOTree->setEnabled(enabled);
@@ -490,16 +504,8 @@ void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
 void TForm1::TilePreview1Click() {
   if (!FPreview) {
     FPreview = new TilePreviewWindow(this);
-    // Edges chosen by a drag are written as if typed: each edit bounds its
-    // value and runs the change handler; an error ends the writes there.
-    connect(FPreview, &TilePreviewWindow::EdgesChosen, this, [this](const ChosenEdges& e) {
-      Guarded([&] {
-        if (e.North) seLat1->SetValue(*e.North);
-        if (e.South) seLat2->SetValue(*e.South);
-        if (e.West) seLon1->SetValue(*e.West);
-        if (e.East) seLon2->SetValue(*e.East);
-      })();
-    });
+    connect(FPreview, &TilePreviewWindow::EdgesChosen, this,
+            [this](const ChosenEdges& e) { Guarded([&] { WriteEdges(e); })(); });
     FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
   }
   if (!FPreview->isVisible()) {
@@ -511,6 +517,36 @@ void TForm1::TilePreview1Click() {
   }
   FPreview->raise();
   FPreview->activateWindow();
+}
+
+// Edges chosen by a drag or around a point are written as if typed: each
+// edit bounds its value and runs the change handler; an error ends the
+// writes there.
+void TForm1::WriteEdges(const ChosenEdges& e) {
+  if (e.North) seLat1->SetValue(*e.North);
+  if (e.South) seLat2->SetValue(*e.South);
+  if (e.West) seLon1->SetValue(*e.West);
+  if (e.East) seLon2->SetValue(*e.East);
+}
+
+void TForm1::WindowAround1Click() {
+  WindowAroundDialog::Entries entries = FWindowAroundEntries.value_or(WindowAroundDialog::Entries{});
+  if (entries.latitude.isEmpty() && entries.longitude.isEmpty()) {
+    // The centre of the selection as it stands.
+    const EdgeValues e = Edges();
+    const char separator = DecimalSeparator();
+    entries.latitude = QString::fromStdString(
+        FormatDecimalDegrees((static_cast<double>(e.seLat1) + e.seLat2) / 2, separator));
+    entries.longitude = QString::fromStdString(
+        FormatDecimalDegrees((static_cast<double>(e.seLon1) + e.seLon2) / 2, separator));
+  }
+  WindowAroundDialog dialog(TileHeader, entries, this);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  FWindowAroundEntries = dialog.CurrentEntries();
+  const std::optional<TileWindow>& w = dialog.Result();
+  if (!w) return;
+  WriteEdges({w->North, w->South, w->West, w->East});
+  if (!w->CutMessage.empty()) CurrentDialogs().MessageBox(w->CutMessage);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -5,11 +5,14 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/GridExport.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
+#include "app/gui/TilePreviewView.h"
+#include "app/gui/WindowAroundDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 
@@ -79,6 +82,7 @@ class TForm1 : public QMainWindow {
   QAction* ToGSGrid1;
   QMenu* View1;
   QAction* TilePreview1;
+  QAction* WindowAround1;
   QMenu* Help1;
   QAction* About1;
   TGSGrid* GSGrid1;
@@ -108,12 +112,17 @@ class TForm1 : public QMainWindow {
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
   void TilePreview1Click();
+  void WindowAround1Click();
   void About1Click();
 
   // Opens the tree on the directory dir and loads the tile there, as a
   // double-click on it does (a directory without a tile takes the load's
   // failure path, and the tree still shows it).
   void OpenTile(const QString& dir);
+
+  // Writes the edges given into the spin edits, as if typed, in the order
+  // north, south, west, east.
+  void WriteEdges(const ChosenEdges& edges);
 
   // The four edge values as the spin edits hold them now.
   EdgeValues Edges() const;
@@ -161,6 +170,9 @@ class TForm1 : public QMainWindow {
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;
   std::string FLoadedTileDir;
+  // What "Window around point" held when last closed with OK (the centre
+  // only while the same tile stays loaded).
+  std::optional<WindowAroundDialog::Entries> FWindowAroundEntries;
 };
 
 }  // namespace orolith
