@@ -311,6 +311,7 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
     FWindowAroundEntries->longitude.clear();
   }
   FLoadedTileDir = directory;
+  DOTree->RevealCurrent();
   TilePreview1->setEnabled(true);
   WindowAround1->setEnabled(Process1->menuAction()->isEnabled());
   if (FPreview && FPreview->isVisible()) {
