@@ -43,7 +43,7 @@ std::string TileName(const std::string& dir);
 std::string TileHeaderPath(const std::string& dir);
 
 // dir + "/" + N + ".dem", falling back to dir/N.DEM in the same way.
-std::string TileFilePath(const std::string& dir);
+std::string TileSamplePath(const std::string& dir);
 
 // The tile directory that path stands for where a user hands one over (a
 // drop on a window): a directory is itself; a file NAME.hdr or NAME.dem

@@ -61,7 +61,7 @@ void TSpinButton::mousePressEvent(QMouseEvent* e) {
   Click(half);
   if (pressed_ != Half::None) {
     firstRepeat_ = true;
-    repeat_.start(kFirstRepeatMs, this);
+    StartRepeat(kFirstRepeatMs);
   }
 }
 
@@ -81,11 +81,28 @@ void TSpinButton::mouseReleaseEvent(QMouseEvent* e) {
 
 void TSpinButton::timerEvent(QTimerEvent* e) {
   if (e->timerId() != repeat_.timerId()) return QWidget::timerEvent(e);
+  Repeat();
+}
+
+void TSpinButton::RepeatTick() {
+  Repeat();
+  if (auto error = std::exchange(deferredError_, nullptr)) std::rethrow_exception(error);
+}
+
+void TSpinButton::Repeat() {
+  if (pressed_ == Half::None) return;
   if (firstRepeat_) {
     firstRepeat_ = false;
-    repeat_.start(kRepeatMs, this);
+    StartRepeat(kRepeatMs);
   }
   if (overPressed_) Click(pressed_);
+}
+
+void TSpinButton::StartRepeat(int ms) {
+  if (clock_)
+    clock_->Start(ms);
+  else
+    repeat_.start(ms, this);
 }
 
 void TSpinButton::Click(Half half) {
@@ -101,6 +118,7 @@ void TSpinButton::Click(Half half) {
 }
 
 void TSpinButton::StopRepeat() {
+  if (clock_) clock_->Stop();
   repeat_.stop();
   pressed_ = Half::None;
   overPressed_ = false;

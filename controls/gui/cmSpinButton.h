@@ -30,6 +30,22 @@ class TSpinButton : public QWidget {
   QRect UpRect() const;
   QRect DownRect() const;
 
+  // What times the repeats of a held half. The button has a timer of its
+  // own; a test lends it a clock it advances by hand (RepeatTick), so that
+  // no result depends on how busy the machine is.
+  class RepeatClock {
+   public:
+    virtual ~RepeatClock() = default;
+    // Ticks once ms milliseconds from now, then every ms milliseconds,
+    // until Stop or the next Start.
+    virtual void Start(int ms) = 0;
+    virtual void Stop() = 0;
+  };
+  // Not owned; null gives the button its own timer back.
+  void SetRepeatClock(RepeatClock* clock) { clock_ = clock; }
+  // A tick of a lent clock; an error of the step it makes reaches the caller.
+  void RepeatTick();
+
  protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -43,6 +59,8 @@ class TSpinButton : public QWidget {
 
   Half HalfAt(QPoint p) const;
   void Click(Half half);
+  void Repeat();
+  void StartRepeat(int ms);
   void StopRepeat();
 
   QPointer<QWidget> focusControl_;
@@ -50,6 +68,7 @@ class TSpinButton : public QWidget {
   bool overPressed_ = false;  // repeats pause while the pointer is off the held half
   bool firstRepeat_ = false;
   QBasicTimer repeat_;
+  RepeatClock* clock_ = nullptr;
   // An error from a click waits until Qt's own event processing has returned,
   // since Qt's widget code is not built to be unwound through.
   std::exception_ptr deferredError_;

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "tests/support/ScriptedCalls.h"
 #include "tests/support/TempDir.h"
-#include "tests/app/WorkedExampleTile.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith {
 namespace {
@@ -19,62 +21,14 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// Writes NAME.dem for header with sample(r, k) as heights; returns its path.
-template <typename Sample>
-std::string WriteSamples(const TempDir& tmp, const DemTileHeader& h, Sample sample) {
-  std::string bytes;
-  for (int r = 1; r <= h.NumRow; ++r)
-    for (int k = 1; k <= h.NumCol; ++k) {
-      const auto v = static_cast<std::uint16_t>(sample(r, k));
-      bytes += static_cast<char>(v >> 8);
-      bytes += static_cast<char>(v & 0xFF);
-    }
-  WriteFile(tmp / "T.dem", bytes);
+// Writes T.dem for header with sample(r, k) as heights; returns its path.
+std::string WriteSamples(const TempDir& tmp, const DemTileHeader& h, const std::function<int(int, int)>& sample) {
+  WriteFile(tmp / "T.dem", test::SampleFileBytes(h, sample));
   return tmp / "T.dem";
 }
 
-DemTileHeader Tile(int rows, int cols) {
-  DemTileHeader h;
-  h.NumRow = static_cast<std::int16_t>(rows);
-  h.NumCol = static_cast<std::int16_t>(cols);
-  h.BrackCode = -9999;
-  h.UpperLeftLat = 0;
-  h.StepLat = -1;  // latitude r - 1
-  h.UpperLeftLon = 0;
-  h.StepLon = 1;   // longitude k - 1
-  return h;
-}
-
-// The conversion written the plain way, one formatted line at a time, with
-// the counters as the row and column rules describe them.
-std::string Reference(const DemTileHeader& h, const SelectionWindow& w, int rowStep, int colStep,
-                      const TileSampleStore& store, char sep) {
-  std::string out;
-  int rowCounter = rowStep;
-  const int lastRow = std::min<int>(w.LastRow, h.NumRow);
-  const int lastCol = std::min<int>(w.LastCol, h.NumCol);
-  for (int r = w.FirstRow; r <= lastRow; ++r) {
-    if (rowCounter != 0) {
-      --rowCounter;
-      continue;
-    }
-    rowCounter = rowStep;
-    int colCounter = colStep;
-    for (int k = w.FirstCol; k <= lastCol; ++k) {
-      if (colCounter != 0) {
-        --colCounter;
-        continue;
-      }
-      colCounter = colStep;
-      const std::int16_t z = store.TileSample(h.NumCol, r, k);
-      if (z == h.BrackCode) continue;
-      const double lat = static_cast<double>(h.UpperLeftLat - static_cast<Extended>(r - 1) * h.StepLat);
-      const double lon = static_cast<double>(static_cast<Extended>(k - 1) * h.StepLon + h.UpperLeftLon);
-      out += FormatGeneral(lat, sep) + "," + FormatGeneral(lon, sep) + "," + FormatInteger(z) + "\r\n";
-    }
-  }
-  return out;
-}
+// Row r lies at latitude r - 1, column k at longitude k - 1.
+DemTileHeader Tile(int rows, int cols) { return test::TileHeaderOf(rows, cols, 0, 0, -1, 1); }
 
 // (r, k) of every line of a Tile() conversion whose heights are 100 r + k.
 std::vector<std::pair<int, int>> Taken(const std::string& text) {
@@ -123,7 +77,10 @@ TEST(AsciiExport, TakenSamples) {
     const std::string text = ReadFile(out);
     EXPECT_EQ(Taken(text), c.expected);
     EXPECT_EQ(result.Records, static_cast<int>(c.expected.size()));
-    EXPECT_EQ(text, Reference(h, c.window, c.rowStep, c.colStep, store, '.'));
+    std::string lines;
+    for (const auto& [r, k] : c.expected)
+      lines += std::to_string(r - 1) + "," + std::to_string(k - 1) + "," + std::to_string(100 * r + k) + "\r\n";
+    EXPECT_EQ(text, lines);
   }
 }
 
@@ -146,24 +103,58 @@ TEST(AsciiExport, WorkedExampleLines) {
   EXPECT_EQ(ReadFile(out), "89,9875,-139,9875,0\r\n");
 }
 
-// The bundled tile (odd steps, a no-data border) against the plain loop.
-TEST(AsciiExport, SameBytesAsPlainFormatting) {
+// The bundled tile (odd steps, a no-data border) at full extent: the first,
+// the middle and the last line, worked out by hand from the header's decimal
+// numbers and the sample file (and as GDAL's XYZ export places them).
+TEST(AsciiExport, BundledTileLines) {
   const std::string dir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
   TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(TileFilePath(dir)));
+  ASSERT_TRUE(store.OpenTileSamples(TileSamplePath(dir)));
   TempDir tmp;
   const std::string out = tmp / "out.txt";
+  struct Case {
+    int rowStep, colStep, records;
+    const char* first;   // row 2, column 32: the north-west corner is no-data
+    const char* middle;  // the line at index records / 2
+    const char* last;
+  } cases[] = {
+      {1, 0, 2307, "50.1791666666667,6.00416666666656,529", "49.7625000000002,5.85416666666662,281",
+       "49.4625000000003,6.09583333333319,409"},
+      {0, 0, 4608, "50.1791666666667,6.00416666666656,529", "49.7708333333335,6.26249999999979,329",
+       "49.454166666667,6.03749999999988,363"},
+      {2, 3, 381, "50.1708333333333,5.97083333333324,485", "49.7708333333335,6.17083333333316,382",
+       "49.4708333333336,6.33749999999976,263"},
+  };
   for (char sep : {'.', ','})
-    for (auto [rowStep, colStep] : {std::pair{1, 0}, {0, 0}, {2, 3}}) {
-      SCOPED_TRACE(std::string(1, sep) + " steps " + std::to_string(rowStep) + " " + std::to_string(colStep));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(1, sep) + " steps " + std::to_string(c.rowStep) + " " + std::to_string(c.colStep));
       const SelectionWindow w{1, 91, 1, 96};  // past the tile by one, as at full extent
-      const auto result = ExportAsciiFile(h, w, rowStep, colStep, store, out, nullptr, sep);
-      const std::string expected = Reference(h, w, rowStep, colStep, store, sep);
-      EXPECT_EQ(ReadFile(out), expected);
-      EXPECT_GT(result.Records, 100);
-      EXPECT_EQ(expected.find("-9999"), std::string::npos);
+      const auto result = ExportAsciiFile(h, w, c.rowStep, c.colStep, store, out, nullptr, sep);
+      EXPECT_EQ(result.Records, c.records);
+      std::vector<std::string> lines;
+      const std::string text = ReadFile(out);
+      for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.records));
+      // Each number keeps its own separator; the fields stay apart by commas.
+      auto local = [&](std::string line) {
+        if (sep == '.') return line;
+        std::string converted;
+        for (std::size_t field = 0, at = 0; field < 3; ++field) {
+          const std::size_t end = std::min(line.find(',', at), line.size());
+          std::string number = line.substr(at, end - at);
+          std::replace(number.begin(), number.end(), '.', sep);
+          converted += (field ? "," : "") + number;
+          at = end + 1;
+        }
+        return converted;
+      };
+      EXPECT_EQ(lines.front(), local(c.first));
+      EXPECT_EQ(lines[lines.size() / 2], local(c.middle));
+      EXPECT_EQ(lines.back(), local(c.last));
+      EXPECT_EQ(text.find("-9999"), std::string::npos);
     }
 }
 

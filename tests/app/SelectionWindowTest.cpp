@@ -4,7 +4,7 @@
 
 #include "platform/Checked.h"
 #include "platform/Errors.h"
-#include "tests/app/WorkedExampleTile.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith {
 namespace {
@@ -35,18 +35,15 @@ TEST(SelectionWindow, WholeTile) {
 }
 
 TEST(SelectionWindow, SteppingTheNorthernEdgeDown) {
-  const DemTileHeader h = WorkedExample();
-  // The first step's quotient is 0.99963: one row, not none.
-  const int expected[] = {1, 2, 3, 4};
-  float lat1 = kTop;
-  for (int steps = 0; steps < 4; ++steps) {
-    if (steps == 1) {
-      EXPECT_EQ(lat1, 89.98750305175781f);
-    }
-    EXPECT_EQ(ComputeSelectionWindow(h, lat1, kBottom, kWest, kEast).FirstRow, expected[steps])
-        << steps << " steps";
-    lat1 = static_cast<float>(static_cast<Extended>(lat1) - static_cast<float>(h.StepLat));
-  }
+  // The northern edge as the spin edit holds it after 0, 1, 2 and 3 steps
+  // down from the top; the first step's quotient is 0.99963: one row, not none.
+  const struct {
+    float lat1;
+    int firstRow;
+  } steps[] = {{89.99583435058594f, 1}, {89.98750305175781f, 2}, {89.97917175292969f, 3}, {89.97084045410156f, 4}};
+  for (const auto& step : steps)
+    EXPECT_EQ(ComputeSelectionWindow(WorkedExample(), step.lat1, kBottom, kWest, kEast).FirstRow, step.firstRow)
+        << step.lat1;
 }
 
 TEST(SelectionWindow, LastIndexOnePastTheTile) {

@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith {
 namespace {
@@ -11,21 +12,7 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 
-const char* const kWorkedExample =
-    "BYTEORDER      M\r\n"
-    "LAYOUT       BIL\r\n"
-    "NROWS         6000\r\n"
-    "NCOLS         4800\r\n"
-    "NBANDS        1\r\n"
-    "NBITS         16\r\n"
-    "BANDROWBYTES         9600\r\n"
-    "TOTALROWBYTES        9600\r\n"
-    "BANDGAPBYTES         0\r\n"
-    "NODATA        -9999\r\n"
-    "ULXMAP        -139.99583333333334\r\n"
-    "ULYMAP        89.99583333333334\r\n"
-    "XDIM          0.00833333333333\r\n"
-    "YDIM          0.00833333333333\r\n";
+const std::string kWorkedExample = test::kWorkedExampleHeaderText;
 
 DemTileHeader Scan(const std::string& text, DemTileHeader start = {}) {
   TextReader reader("T.hdr", text);
@@ -52,43 +39,7 @@ TEST(TileHeader, BundledTileFromItsDirectory) {
   EXPECT_EQ(h.NumCol, 95);
   EXPECT_EQ(h.BrackCode, -9999);
   EXPECT_EQ(h.UpperLeftLat, 50.1875);
-  EXPECT_EQ(TileFilePath(dir), dir + "/LUX30.dem");
-}
-
-// Headers the scan refuses, and what the error must name.
-TEST(TileHeader, RefusedHeaders) {
-  const std::string text = kWorkedExample;
-  auto replace = [&](const std::string& from, const std::string& to) {
-    std::string t = text;
-    t.replace(t.find(from), from.size(), to);
-    return t;
-  };
-  std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  struct Case {
-    const char* name;
-    std::string text;
-    const char* mentions;
-  } cases[] = {
-      {"lower-case key words", lower, "letter S"},
-      {"colon after a key word", replace("NCOLS         4800", "NCOLS:        4800"), "\":\""},
-      {"ends right after the last M", text.substr(0, text.rfind('M') + 1), "YDIM is 0"},
-      {"NROWS beyond 16 bits", replace("6000", "40000"), "NROWS 40000"},
-      {"NODATA beyond 16 bits", replace("-9999", "-40000"), "NODATA -40000"},
-      {"NCOLS zero", replace("4800", "0"), "NCOLS 0"},
-      {"NROWS negative", replace("6000", "-5"), "NROWS -5"},
-      {"XDIM zero", replace("XDIM          0.00833333333333", "XDIM 0.0"), "XDIM is 0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      Scan(c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find("T.hdr"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-    }
-  }
+  EXPECT_EQ(TileSamplePath(dir), dir + "/LUX30.dem");
 }
 
 TEST(TileHeader, FieldsReadBeforeARefusalKeepTheirNewValues) {
@@ -116,7 +67,7 @@ TEST(TileHeader, PathsFallBackToUpperCaseNames) {
   WriteFile(dir + "/N30W100.HDR", kWorkedExample);
   WriteFile(dir + "/N30W100.DEM", "");
   EXPECT_EQ(TileHeaderPath(dir), dir + "/N30W100.HDR");
-  EXPECT_EQ(TileFilePath(dir), dir + "/N30W100.DEM");
+  EXPECT_EQ(TileSamplePath(dir), dir + "/N30W100.DEM");
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
   EXPECT_EQ(h.NumCol, 4800);

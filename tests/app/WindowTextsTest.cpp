@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/NumberFormat.h"
-#include "tests/app/WorkedExampleTile.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith {
 namespace {

@@ -48,6 +48,7 @@ TEST(GridFileLayout, TwoByTwoIsSeventyTwoBytesRowByRow) {
     ASSERT_EQ(bytes.size(), 72u);
     EXPECT_EQ(bytes.substr(0, 4), "DSBB");
     EXPECT_EQ(bytes.substr(4, 4), std::string("\x02\x00\x02\x00", 4));
+    EXPECT_EQ(bytes.substr(8, 8), std::string("\0\0\0\0\0\0\x24\x40", 8));  // MinX 10.0, little-endian
     EXPECT_EQ(F64At(bytes, 8), 10.0);
     EXPECT_EQ(F64At(bytes, 16), 11.0);
     EXPECT_EQ(F64At(bytes, 24), 20.0);
@@ -353,100 +354,6 @@ TEST(GridFileCape, ReadsTheHeaderAndDerivesTheSteps) {
     std::string bytes = ReadFile(grid.GridName);
     EXPECT_EQ(F64At(bytes, 40), -7);
     EXPECT_EQ(F64At(bytes, 48), 8);
-  }
-}
-
-TEST(GridFileCape, OneColumnOrRowDividesByZero) {
-  struct Case {
-    int cols, rows;
-    double minX, maxX;
-    const char* error;  // nullptr: no error
-    double stepX;
-  };
-  const Case cases[] = {
-      {1, 3, 0, 5, "Floating point division by zero", 0},
-      {1, 3, 5, 5, "Invalid floating point operation", 0},
-      {3, 1, 0, 5, "Floating point division by zero", 0},  // MinY 0, MaxY 1 below
-      {0, 3, 2, 5, nullptr, -3},                             // divisor -1
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows << " " << c.minX << ".." << c.maxX);
-    TempDir dir;
-    rcGridCape cape = MakeCape(c.cols, c.rows, c.minX, c.maxX, 0, 1);
-    GridFile grid;
-    grid.GridName = dir / "one.grd";
-    WriteFile(grid.GridName, GridBytes(cape, std::vector<std::uint32_t>(c.cols * c.rows, 0)));
-    ASSERT_TRUE(grid.OpenGSGrid());
-    if (c.error) {
-      try {
-        grid.GetGridCape();
-        ADD_FAILURE() << "no error raised";
-      } catch (const orolith::Error& e) {
-        EXPECT_STREQ(e.what(), c.error);
-      }
-    } else {
-      EXPECT_TRUE(grid.GetGridCape());
-      EXPECT_EQ(+grid.Cape.StepX, c.stepX);
-    }
-  }
-}
-
-TEST(GridFileTruncated, NodesPastTheEndAreMissingInBothModes) {
-  for (bool mapped : {false, true}) {
-    SCOPED_TRACE(mapped ? "mapped" : "stream");
-    TempDir dir;
-    // The header claims 3 x 3 nodes; the file holds the first four and one
-    // byte of the fifth.
-    std::string bytes = GridBytes(MakeCape(3, 3, 0, 2, 0, 2), {FloatBits(1), FloatBits(2), FloatBits(3),
-                                                               FloatBits(4), FloatBits(5)});
-    bytes.resize(56 + 4 * 4 + 1);
-    GridFile grid;
-    grid.GridName = dir / "short.grd";
-    WriteFile(grid.GridName, bytes);
-    grid.SetMapped(mapped);
-    ASSERT_TRUE(grid.OpenGSGrid());
-    grid.GetGridCape();
-    double z = 0;
-    EXPECT_TRUE(grid.Node(2, 1, z));
-    EXPECT_EQ(z, 4.0);
-    for (auto [row, col] : {std::pair{2, 2}, std::pair{3, 3}}) {
-      EXPECT_FALSE(grid.Node(row, col, z));
-      EXPECT_EQ(Bits(z), Bits(GridBlankPreset));
-    }
-    EXPECT_FALSE(grid.NodeXY(2, 2, z));
-    if (mapped) {
-      // A mapped write past the end is dropped like one outside the grid.
-      grid.SetNode(3, 3, 9.0f);
-      grid.SetNode(2, 2, 9.0f);  // straddles the end
-      EXPECT_FALSE(grid.Node(3, 3, z));
-      grid.UpDateGSGrid();
-      grid.CloseGSGrid();
-      EXPECT_EQ(ReadFile(grid.GridName), bytes);
-    }
-    grid.CloseGSGrid();
-  }
-}
-
-TEST(GridFileTruncated, HeaderShorterThanItsBlock) {
-  for (bool mapped : {false, true}) {
-    SCOPED_TRACE(mapped ? "mapped" : "stream");
-    TempDir dir;
-    std::string bytes = GridBytes(MakeCape(3, 3, 0, 2, 0, 2), {}).substr(0, 12);  // id, counts, half of MinX
-    GridFile grid;
-    grid.GridName = dir / "stub.grd";
-    WriteFile(grid.GridName, bytes);
-    grid.SetMapped(mapped);
-    grid.Cape.MaxY = 77;  // beyond the file: kept
-    ASSERT_TRUE(grid.OpenGSGrid());
-    EXPECT_TRUE(grid.TestGrid());
-    grid.GetGridCape();
-    EXPECT_EQ(grid.Cape.NumCol, 3);
-    EXPECT_EQ(grid.Cape.NumRow, 3);
-    EXPECT_EQ(+grid.Cape.MaxY, 77);
-    double z;
-    EXPECT_FALSE(grid.Node(1, 1, z));
-    EXPECT_EQ(Bits(z), Bits(GridBlankPreset));
-    grid.CloseGSGrid();
   }
 }
 

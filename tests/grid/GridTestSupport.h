@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 
 #include "grid/GSGridTypes.h"
 #include "platform/ProgressBar.h"
+#include "platform/SystemCalls.h"
 #include "tests/support/TempDir.h"
 
 namespace orolith {
@@ -33,15 +35,29 @@ inline rcGridCape MakeCape(int cols, int rows, double minX, double maxX, double 
   return c;
 }
 
+// The grid file is little-endian. These helpers copy host values byte for
+// byte, so that a byte-order slip made alike in the engine's writer and
+// reader cannot pass through them; hence the host must be little-endian too.
+static_assert(std::endian::native == std::endian::little, "the grid test helpers copy host bytes");
+
+template <typename T>
+T ValueAt(const std::string& bytes, std::size_t offset) {
+  T v;
+  std::memcpy(&v, bytes.data() + offset, sizeof v);
+  return v;
+}
+template <typename T>
+void Append(std::string& bytes, T v) {
+  char raw[sizeof v];
+  std::memcpy(raw, &v, sizeof v);
+  bytes.append(raw, sizeof v);
+}
+
 inline std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
-  return gridfile::GetU32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
+  return ValueAt<std::uint32_t>(bytes, offset);
 }
-inline float F32At(const std::string& bytes, std::size_t offset) {
-  return gridfile::GetF32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
-}
-inline double F64At(const std::string& bytes, std::size_t offset) {
-  return gridfile::GetF64(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
-}
+inline float F32At(const std::string& bytes, std::size_t offset) { return ValueAt<float>(bytes, offset); }
+inline double F64At(const std::string& bytes, std::size_t offset) { return ValueAt<double>(bytes, offset); }
 inline std::uint64_t Bits(double v) {
   std::uint64_t b;
   std::memcpy(&b, &v, 8);
@@ -53,13 +69,15 @@ inline float FloatFromBits(std::uint32_t bits) {
   return f;
 }
 
-// A whole grid file written byte by byte, independent of the code under test.
-inline std::string GridBytes(const rcGridCape& cape, const std::vector<std::uint32_t>& nodeBits) {
-  std::string out(56 + 4 * nodeBits.size(), '\0');
-  auto* p = reinterpret_cast<unsigned char*>(out.data());
-  std::memcpy(p, "DSBB", 4);
-  gridfile::EncodeCapeBlock(cape, p + 4);
-  for (std::size_t i = 0; i < nodeBits.size(); ++i) gridfile::PutU32(p + 56 + 4 * i, nodeBits[i]);
+// A whole grid file: the id, the eight header fields in file order, then the
+// nodes, written without the code under test.
+inline std::string GridBytes(const rcGridCape& cape, const std::vector<std::uint32_t>& nodeBits,
+                             const char* id = "DSBB") {
+  std::string out(id, 4);
+  Append<std::uint16_t>(out, cape.NumCol);
+  Append<std::uint16_t>(out, cape.NumRow);
+  for (double v : {+cape.MinX, +cape.MaxX, +cape.MinY, +cape.MaxY, +cape.MinZ, +cape.MaxZ}) Append(out, v);
+  for (std::uint32_t bits : nodeBits) Append(out, bits);
   return out;
 }
 
@@ -96,9 +114,9 @@ class CloseFailingGrid : public Grid {
   void BreakClose() {
     realView_ = this->pMappedFile;
     realSize_ = static_cast<std::size_t>(this->FileSize);
-    realDescriptor_ = this->hMapping;
+    realDescriptor_ = this->hMapping.Release();
     this->pMappedFile += 1;
-    this->hMapping = std::numeric_limits<int>::max();
+    this->hMapping = sys::File(std::numeric_limits<int>::max());
   }
   void ReleaseReal() {
     if (realView_) ::munmap(realView_, realSize_);

@@ -5,16 +5,20 @@
 // orolith-grid's xyz command on the same file says what the engine says.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "grid/GSGridTypes.h"
+#include "tests/grid/GridTestSupport.h"
 #include "grid/GridFile.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
@@ -25,12 +29,9 @@
 namespace orolith {
 namespace {
 
-// A grid file: id, counts, bounds, height range, nodes.
+// A grid file: id, counts, bounds, height range 0 to 0, nodes.
 std::string GridBytes(const char* id, std::uint16_t cols, std::uint16_t rows, double minX, double maxX,
                       double minY, double maxY, const std::vector<float>& nodes) {
-  std::string bytes(56 + 4 * nodes.size(), '\0');
-  auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-  std::memcpy(p, id, 4);
   rcGridCape cape;
   cape.NumCol = cols;
   cape.NumRow = rows;
@@ -38,9 +39,9 @@ std::string GridBytes(const char* id, std::uint16_t cols, std::uint16_t rows, do
   cape.MaxX = maxX;
   cape.MinY = minY;
   cape.MaxY = maxY;
-  gridfile::EncodeCapeBlock(cape, p + 4);
-  for (std::size_t i = 0; i < nodes.size(); ++i) gridfile::PutF32(p + 56 + 4 * i, nodes[i]);
-  return bytes;
+  std::vector<std::uint32_t> bits;
+  for (float z : nodes) bits.push_back(gridtest::FloatBits(z));
+  return gridtest::GridBytes(cape, bits, id);
 }
 
 std::string GoodGrid() { return GridBytes("DSBB", 2, 2, 0, 1, 0, 1, {1, 2, 3, 4}); }
@@ -58,31 +59,42 @@ struct BadGrid {
   // orolith-grid xyz: the message it ends with (exit status 1), "<path>"
   // standing for the grid's path; empty: it writes the export's lines.
   std::string tool;
+  // The file ends before MaxY: the record keeps what it held (read headers).
+  bool keepsMaxY = false;
+  std::optional<double> stepX = std::nullopt;  // as derived by a header that reads
 };
 
 const std::vector<BadGrid>& BadGrids() {
   static const std::vector<BadGrid> rows = {
-      {"FewerThan56Bytes", [] { return GoodGrid().substr(0, 14); }, true, "", 0, "missing", "", ""},
-      {"OnlyTheId", [] { return std::string("DSBB"); }, true, "", 0, "missing", "", ""},
+      {"FewerThan56Bytes", [] { return GoodGrid().substr(0, 14); }, true, "", 0, "missing", "", "", true},
+      {"OnlyTheId", [] { return std::string("DSBB"); }, true, "", 0, "missing", "", "", true},
       {"WrongId", [] { return GridBytes("DSRB", 2, 2, 0, 1, 0, 1, {1, 2, 3, 4}); }, false, "", 4, "value",
        "0.000,0.000,1.000\r\n0.000,1.000,3.000\r\n1.000,0.000,2.000\r\n1.000,1.000,4.000\r\n", "Grid <path> is not GS Surfer 6 binar"},
-      {"NoColumns", [] { return GridBytes("DSBB", 0, 3, 0, 1, 0, 1, {}); }, true, "", 0, "missing", "", ""},
+      // The step's divisor is -1: no error, a negative step.
+      {"NoColumns", [] { return GridBytes("DSBB", 0, 3, 2, 5, 0, 1, {}); }, true, "", 0, "missing", "", "", false, -3},
       {"OneColumn", [] { return GridBytes("DSBB", 1, 3, 0, 1, 0, 1, {1, 2, 3}); }, true,
        "Floating point division by zero", 3, "value", "Floating point division by zero", "Floating point division by zero"},
       {"OneColumnOnOneLine", [] { return GridBytes("DSBB", 1, 3, 5, 5, 0, 1, {1, 2, 3}); }, true,
        "Invalid floating point operation", 3, "value", "Invalid floating point operation", "Invalid floating point operation"},
+      {"OneRow", [] { return GridBytes("DSBB", 3, 1, 0, 5, 0, 1, {1, 2, 3}); }, true,
+       "Floating point division by zero", 3, "value", "Floating point division by zero", "Floating point division by zero"},
       {"Claims65535By65535Nodes", [] { return GridBytes("DSBB", 65535, 65535, 0, 1, 0, 1, {1, 2}); }, true, "",
        -1, "Integer overflow", "Integer overflow", "Integer overflow"},
       {"NaNBounds", [] { return GridBytes("DSBB", 2, 2, kNaN, 1, 0, kNaN, {1, 2, 3, 4}); }, true,
        "Invalid floating point operation", 4, "value", "Invalid floating point operation", "Invalid floating point operation"},
+      // Four nodes and half of the fifth.
       {"TruncatedInTheNodes", [] { return GridBytes("DSBB", 3, 3, 0, 2, 0, 2, {1, 2, 3, 4, 5}).substr(0, 56 + 18); },
-       true, "", 4, "missing", "0.000,0.000,1.000\r\n0.000,1.000,4.000\r\n1.000,0.000,2.000\r\n2.000,0.000,3.000\r\n", ""},
+       true, "", 4, "missing", "0.000,0.000,1.000\r\n0.000,1.000,4.000\r\n1.000,0.000,2.000\r\n2.000,0.000,3.000\r\n", "",
+       false, 1},
   };
   return rows;
 }
 
 // Test names and failure messages show the row by its name.
 void PrintTo(const BadGrid& row, std::ostream* os) { *os << row.name; }
+
+// Open file descriptors of this process: a file left open shows here.
+std::ptrdiff_t OpenFiles() { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); }
 
 std::string ErrorOf(const std::function<void()>& f) {
   try {
@@ -106,13 +118,21 @@ TEST_P(BadGridFile, AnswersAsDocumentedAndIsNotChanged) {
   const std::string path = tmp / "bad.grd";
   const std::string text = tmp / "bad.txt";
   test::WriteFile(path, bytes);
+  const auto filesBefore = OpenFiles();
 
   GridFile grid;
   grid.GridName = path;
   grid.SetMapped(mapped);
   ASSERT_TRUE(grid.OpenGSGrid());
   EXPECT_EQ(grid.TestGrid(), row.isGrid);
+  grid.Cape.MaxY = 77;
   EXPECT_EQ(ErrorOf([&] { grid.GetGridCape(); }), row.capeError);
+  if (row.capeError.empty()) {
+    EXPECT_EQ(+grid.Cape.MaxY == 77, row.keepsMaxY) << grid.Cape.MaxY;
+  }
+  if (row.stepX) {
+    EXPECT_EQ(+grid.Cape.StepX, *row.stepX);
+  }
 
   const std::int32_t numRow = grid.Cape.NumRow, numCol = grid.Cape.NumCol;
   double z = 0;
@@ -123,23 +143,43 @@ TEST_P(BadGridFile, AnswersAsDocumentedAndIsNotChanged) {
     EXPECT_EQ(withValue, row.nodesWithValue);
   }
   std::string farCorner;
+  z = 0;
   const std::string error = ErrorOf([&] { farCorner = grid.Node(numRow, numCol, z) ? "value" : "missing"; });
   EXPECT_EQ(error.empty() ? farCorner : error, row.farCorner);
+  if (farCorner == "missing") {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(z), std::bit_cast<std::uint64_t>(GridBlankPreset));
+  }
   if (!row.capeError.empty()) {
     // A header the engine cannot place is refused by every point operation.
     EXPECT_NE(ErrorOf([&] { grid.NodeXY(0.5, 0.5, z); }), "");
   }
+  if (mapped && row.nodesWithValue >= 0) {
+    // A mapped write to a node the file does not hold (wholly or in part) is
+    // dropped like one outside the grid: the file below stays as it was.
+    for (std::int32_t r = 1; r <= numRow; ++r)
+      for (std::int32_t c = 1; c <= numCol; ++c) {
+        if (grid.Node(r, c, z)) continue;
+        grid.SetNode(r, c, 9.0f);
+        EXPECT_FALSE(grid.Node(r, c, z)) << r << "," << c;
+      }
+    grid.UpDateGSGrid();
+  }
   grid.CloseGSGrid();
 
   // The export opens the grid itself; its text is what it wrote, or the
-  // error it gave (both files closed either way).
+  // error it gave, an earlier text kept (both files closed either way).
+  test::WriteFile(text, "an earlier text");
   std::string xyz;
   const std::string xyzError = ErrorOf([&] {
     ASSERT_TRUE(grid.WriteXyzFile(text));
     xyz = test::ReadFile(text);
   });
   EXPECT_EQ(xyzError.empty() ? xyz : xyzError, row.xyz);
+  if (!xyzError.empty()) {
+    EXPECT_EQ(test::ReadFile(text), "an earlier text");
+  }
   EXPECT_FALSE(grid.Opened());
+  EXPECT_EQ(OpenFiles(), filesBefore);
 
   EXPECT_EQ(test::ReadFile(path), bytes);
   EXPECT_TRUE(dialogs.Boxes().empty());

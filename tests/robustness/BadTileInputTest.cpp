@@ -29,6 +29,7 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/WindowFixture.h"
 #include "tests/support/qt/ToolRunner.h"
 
 namespace orolith {
@@ -36,11 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSampleDir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
+using test::kSampleTileDir;
 
 const std::string kTool = OROLITH_CONVERT_TOOL;
 
-std::string SampleHeader() { return test::ReadFile(kSampleDir + "/LUX30.hdr"); }
+std::string SampleHeader() { return test::ReadFile(kSampleTileDir + "/LUX30.hdr"); }
 
 // The sample tile's header with one line replaced (the key word at its start).
 std::string HeaderWith(const std::string& key, const std::string& newLine) {
@@ -50,16 +51,19 @@ std::string HeaderWith(const std::string& key, const std::string& newLine) {
   return text.replace(at, end - at, newLine);
 }
 
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string ByteRamp() {
   std::string bytes(256, '\0');
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
   return bytes;
 }
 
-class BadInputWindow : public ::testing::Test {
+class BadInputWindow : public test::WindowFixture<> {
  protected:
-  void SetUp() override { SetDecimalSeparator('.'); }
-
   // A tile directory NAME holding NAME.hdr and, when given, NAME.dem.
   std::string MakeTile(const std::string& name, const std::string& header,
                        const std::optional<std::string>& samples) {
@@ -69,41 +73,6 @@ class BadInputWindow : public ::testing::Test {
     if (samples) test::WriteFile(dir + "/" + name + ".dem", *samples);
     return dir;
   }
-
-  void DoubleClick(const std::string& dir) {
-    form.DOTree->SetDirectory(QString::fromStdString(dir));
-    form.DOTreeDblClick();
-  }
-
-  bool TileShown() const {
-    return form.seLat1->isVisibleTo(&form) && form.seLon2->isVisibleTo(&form) && !form.Label1->Caption().empty();
-  }
-
-  bool Unlocked() const {
-    return form.Process1->menuAction()->isEnabled() && form.Saveas1->isEnabled() && form.DOTree->isEnabled() &&
-           form.DriveComboBox1->isEnabled() && form.Panel2->isVisibleTo(&form);
-  }
-
-  // "To ASCII..." from the event loop, as a click runs it, so that an error
-  // that escapes reaches the application's error box. Steps 1 and 1.
-  void ConvertToText(const std::string& output) {
-    dialogs.saveAnswers.push_back(output);
-    form.Saveas1Click();
-    QTimer::singleShot(0, form.ToASCII, &QAction::trigger);
-    QCoreApplication::processEvents();
-  }
-
-  // "To GS Grid..." to its end, the worker's boxes delivered.
-  void ConvertToGrid(const std::string& output) {
-    dialogs.saveAnswers.push_back(output);
-    form.ToGSGrid1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
-    QCoreApplication::processEvents();
-  }
-
-  test::ScriptedDialogs dialogs;
-  test::TempDir tmp;
-  TForm1 form;
 };
 
 // --- headers -------------------------------------------------------------
@@ -129,17 +98,32 @@ const std::vector<BadHeader>& BadHeaders() {
          return h.substr(0, h.find("NBANDS")) + std::string(300, '\0');
        },
        ": the file ends before the letter G"},
+      {"LowerCaseKeyWords", [] { return Lowered(SampleHeader()); }, ": the file ends before the letter S"},
+      {"OnlyLowerCaseCounts", [] { return std::string("nrows 90\nncols 95\n"); }, ": the file ends before the letter S"},
       {"ColonAfterKeyWord", [] { return HeaderWith("NROWS", "NROWS: 90"); }, ": \":\" is not an integer"},
+      {"ColonAfterSecondKeyWord", [] { return HeaderWith("NCOLS", "NCOLS: 95"); }, ": \":\" is not an integer"},
       {"RowsAbove16Bits", [] { return HeaderWith("NROWS", "NROWS 40000"); },
        ": NROWS 40000 lies outside -32768..32767"},
       {"ColsBelow16Bits", [] { return HeaderWith("NCOLS", "NCOLS -32769"); },
        ": NCOLS -32769 lies outside -32768..32767"},
       {"NoDataAbove16Bits", [] { return HeaderWith("NODATA", "NODATA 70000"); },
        ": NODATA 70000 lies outside -32768..32767"},
+      {"NoDataBelow16Bits", [] { return HeaderWith("NODATA", "NODATA -40000"); },
+       ": NODATA -40000 lies outside -32768..32767"},
       {"ZeroRows", [] { return HeaderWith("NROWS", "NROWS 0"); }, ": NROWS 0 is not positive"},
+      {"NegativeRows", [] { return HeaderWith("NROWS", "NROWS -5"); }, ": NROWS -5 is not positive"},
+      {"ZeroCols", [] { return HeaderWith("NCOLS", "NCOLS 0"); }, ": NCOLS 0 is not positive"},
       {"NegativeCols", [] { return HeaderWith("NCOLS", "NCOLS -95"); }, ": NCOLS -95 is not positive"},
       {"ZeroStep", [] { return HeaderWith("XDIM", "XDIM 0"); }, ": XDIM is 0"},
+      {"ZeroStepWithDecimals", [] { return HeaderWith("XDIM", "XDIM 0.0"); }, ": XDIM is 0"},
+      {"CommaInAStep", [] { return HeaderWith("XDIM", "XDIM 0,00833333333333"); }, ": \"0,00833333333333\" is not a number"},
       {"EndsAfterLastKeyWord", [] { return HeaderWith("YDIM", "YDIM"); }, ": YDIM is 0"},
+      {"EndsRightAfterTheLastM",
+       [] {
+         const std::string h = SampleHeader();
+         return h.substr(0, h.rfind('M') + 1);
+       },
+       ": YDIM is 0"},
       {"HugeStep", [] { return HeaderWith("YDIM", "YDIM 1e300"); }, "", "Floating point overflow"},
       {"StepBeyondDouble", [] { return HeaderWith("XDIM", "XDIM 1e999"); }, ": \"1e999\" is not a number"},
       {"NaNStep", [] { return HeaderWith("YDIM", "YDIM nan"); }, ": \"nan\" is not a number"},
@@ -173,23 +157,31 @@ TEST_P(BadHeaderWindow, IsRefusedAndTheTileLeftAlone) {
     }
   }
 
-  DoubleClick(kSampleDir);
+  // Loaded over a good tile, with a text output chosen: the tile's controls
+  // go, the output stays chosen.
+  LoadTile(kSampleTileDir);
   ASSERT_TRUE(TileShown());
-  DoubleClick(dir);
-  EXPECT_FALSE(TileShown());
-  EXPECT_FALSE(form.seLat1->isVisibleTo(&form));
+  const std::string chosen = tmp / "chosen.txt";
+  dialogs.saveAnswers.push_back(chosen);
+  form.Saveas1Click();
+  ASSERT_EQ(form.windowTitle().toStdString(), "Orolith-" + chosen);
+  LoadTile(dir);
+  EXPECT_FALSE(test::AnyTileControlShown(form));
   EXPECT_EQ(form.Label1->Caption(), "");
   EXPECT_EQ(form.Label2->Caption(), "");
   EXPECT_EQ(form.StatusPanel(1), "");
   EXPECT_EQ(form.windowTitle(), "Orolith");
+  EXPECT_EQ(form.StatusPanel(0).toStdString(), chosen);
+  EXPECT_TRUE(form.ToASCII->isEnabled());
   EXPECT_TRUE(dialogs.Boxes().empty());
 
   EXPECT_EQ(test::ReadFile(path), text);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no NAME.dem made
 
   // A good tile loads again afterwards.
-  DoubleClick(kSampleDir);
+  LoadTile(kSampleTileDir);
   EXPECT_TRUE(TileShown());
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 90 and Cols 95");
 
   const std::string out = tmp / "out.txt";
   test::WriteFile(out, "an earlier output\r\n");
@@ -224,7 +216,7 @@ struct BadSamples {
   std::string toolMessage = "";
 };
 
-std::optional<std::string> SampleBytes() { return test::ReadFile(kSampleDir + "/LUX30.dem"); }
+std::optional<std::string> SampleBytes() { return test::ReadFile(kSampleTileDir + "/LUX30.dem"); }
 
 const std::vector<BadSamples>& BadSampleRows() {
   static const std::vector<BadSamples> rows = {
@@ -265,7 +257,7 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   const std::optional<std::string> samples = row.samples();
   const std::string dir = MakeTile("TILE", SampleHeader(), samples);
   const std::string dem = dir + "/TILE.dem";
-  DoubleClick(dir);
+  LoadTile(dir);
   ASSERT_TRUE(TileShown());
 
   std::string tileDir = dir;
@@ -291,14 +283,25 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
   ASSERT_EQ(dialogs.Errors(), std::vector<std::string>{Expand(row.textMessage, dem, textOut)});
   EXPECT_TRUE(Unlocked());
 
-  ConvertToGrid(gridOut);
-  const auto errors = dialogs.Errors();
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[1], Expand(row.gridMessage, dem, gridOut));
+  ASSERT_TRUE(ConvertToGrid(gridOut));
+  ASSERT_EQ(dialogs.Errors().size(), 2u);
+  EXPECT_EQ(dialogs.Errors()[1], Expand(row.gridMessage, dem, gridOut));
+  EXPECT_TRUE(Unlocked());
+
+  // Outputs that are not there yet are not made either.
+  const std::string newText = outDir + "/new.txt", newGrid = outDir + "/new.grd";
+  ConvertToText(newText);
+  ASSERT_TRUE(ConvertToGrid(newGrid));
+  ASSERT_EQ(dialogs.Errors().size(), 4u);
+  EXPECT_EQ(dialogs.Errors()[2], Expand(row.textMessage, dem, newText));
+  EXPECT_EQ(dialogs.Errors()[3], Expand(row.gridMessage, dem, newGrid));
+  EXPECT_FALSE(fs::exists(newText));
+  EXPECT_FALSE(fs::exists(newGrid));
   EXPECT_TRUE(Unlocked());
   EXPECT_EQ(dialogs.Beeps(), 0);
 
-  // The tool, on the directory the tree shows, with the same outputs.
+  // The tool, on the directory the tree shows, with the same outputs; its
+  // preview (a picture of the samples) says what the text conversion says.
   for (const auto& [option, out, message] :
        {std::tuple<std::string, std::string, std::string>{"--text", textOut, row.textMessage},
         {"--grid", gridOut, row.gridMessage}}) {
@@ -307,6 +310,12 @@ TEST_P(BadSamplesWindow, ConversionsSayWhyAndLoseNothing) {
     const std::string expected = row.toolMessage.empty() ? message : row.toolMessage;
     EXPECT_EQ(run.err, "orolith-convert: " + Expand(expected, dem, out, tileDir) + "\n") << option;
   }
+  const std::string png = outDir + "/preview.png";
+  const test::ToolRun preview = test::RunTool(kTool, {"--preview", png, tileDir});
+  EXPECT_EQ(preview.status, 1);
+  const std::string expected = row.toolMessage.empty() ? row.textMessage : row.toolMessage;
+  EXPECT_EQ(preview.err, "orolith-convert: " + Expand(expected, dem, png, tileDir) + "\n");
+  EXPECT_FALSE(fs::exists(png));
 
   // Nothing lost.
   EXPECT_EQ(test::ReadFile(dir + "/TILE.hdr"), SampleHeader());

@@ -32,6 +32,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TileGenerator.h"
+#include "tests/support/gui/WindowFixture.h"
 
 namespace orolith {
 namespace {
@@ -65,15 +66,10 @@ class OutputFaults : public ::testing::TestWithParam<OutputPath> {
     DemTileHeader header = bench::FullSizeTileHeader();
     header.NumRow = 400;
     header.NumCol = 1500;
-    const std::string tile = bench::EnsureTile(tmp.Path().string(), "TILE", header);
-    form.DOTree->SetDirectory(QString::fromStdString(tile));
-    form.DOTreeDblClick();
+    test::LoadTile(form, bench::EnsureTile(tmp.Path().string(), "TILE", header));
   }
 
-  bool Unlocked() const {
-    return form.Process1->menuAction()->isEnabled() && form.Saveas1->isEnabled() && form.DOTree->isEnabled() &&
-           form.DriveComboBox1->isEnabled() && form.Panel2->isVisibleTo(&form);
-  }
+  bool Unlocked() const { return test::Unlocked(form); }
 
   // A grid of the tile's heights, the source of the component's outputs.
   std::string SourceGrid() {

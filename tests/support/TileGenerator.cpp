@@ -12,20 +12,11 @@
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith::bench {
 
-DemTileHeader FullSizeTileHeader() {
-  DemTileHeader h;
-  h.NumRow = 6000;
-  h.NumCol = 4800;
-  h.BrackCode = -9999;
-  h.UpperLeftLon = -139.99583333333334;
-  h.UpperLeftLat = 89.99583333333334;
-  h.StepLon = 0.00833333333333;
-  h.StepLat = 0.00833333333333;
-  return h;
-}
+DemTileHeader FullSizeTileHeader() { return test::WorkedExampleHeader(); }
 
 int GeneratedSample(int r, int k) {
   // Smooth hills plus a little hashed roughness; everything below 400 m is

@@ -16,6 +16,7 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/WindowFixture.h"
 
 namespace orolith {
 namespace {
@@ -38,8 +39,7 @@ class ConvertTool : public ::testing::Test {
   // (the text replaced, then the value written back as leaving the field does).
   void TypeEdges(const Case& c, char separator) {
     SetDecimalSeparator(separator);
-    form.DOTree->SetDirectory(QString::fromStdString(kTile));
-    form.DOTreeDblClick();
+    test::LoadTile(form, kTile);
     const std::pair<TSpinExt*, std::string> edges[] = {
         {form.seLat1, c.north}, {form.seLat2, c.south}, {form.seLon1, c.west}, {form.seLon2, c.east}};
     for (const auto& [edit, text] : edges) {
@@ -119,7 +119,7 @@ TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
     grid.GridName = tmp / "window.grd";
     TileSampleStore samples;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(kTile), samples, stop);
+    const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(kTile), samples, stop);
     ASSERT_EQ(outcome.Result, GridExportResult::Written);
     EXPECT_TRUE(outcome.Errors.empty());
 
@@ -299,10 +299,8 @@ TEST_F(ConvertTool, ByDefaultEveryValueOfTheTileIsWritten) {
   EXPECT_GT(values, 4000u);  // the count means something: half the tile holds heights
 }
 
+// Tiles that cannot be read are in the bad-input table.
 TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
-  // A tile whose header is there but whose samples are not.
-  std::filesystem::create_directory(tmp / "T");
-  std::filesystem::copy_file(kTile + "/LUX30.hdr", tmp / "T/T.hdr");
   const std::string output = tmp / "keep.txt";
 
   struct Refusal {
@@ -310,8 +308,6 @@ TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
     std::string message;
   };
   const Refusal refusals[] = {
-      {{"--text", output, tmp / "T"}, "Can not open file"},
-      {{"--grid", output, tmp / "T"}, "Can not open file"},
       {{"--text", output, tmp / "none"},
        "Can not open " + tmp / "none/none.hdr" + ": No such file or directory"},
       // North edge south of the tile: the window's selection is inverted.
@@ -328,7 +324,7 @@ TEST_F(ConvertTool, RefusedRunsExitWithOneAndLeaveTheOutputAlone) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(test::ReadFile(output) == "earlier contents");
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);  // T and keep.txt
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);  // keep.txt
 }
 
 // The preview's outline, for windows typed on sample positions and between
@@ -406,14 +402,6 @@ TEST_F(ConvertTool, PreviewAndGridInOneRun) {
   EXPECT_NE(run.out.find(" rows, heights "), std::string::npos);
   EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1024, 970));
   EXPECT_GT(std::filesystem::file_size(grid), 56u);
-
-  // Samples that cannot be read: no preview.
-  std::filesystem::create_directory(tmp / "T");
-  std::filesystem::copy_file(kTile + "/LUX30.hdr", tmp / "T/T.hdr");
-  const test::ToolRun refused = test::RunTool(kTool, {"--preview", tmp / "t.png", tmp / "T"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "orolith-convert: Can not open file\n");
-  EXPECT_FALSE(std::filesystem::exists(tmp / "t.png"));
 }
 
 }  // namespace

@@ -9,22 +9,19 @@
 #include <map>
 #include <sstream>
 
-#include "app/gui/DirectoryTree.h"
-#include "app/gui/Main.h"
-#include "tests/support/TileGenerator.h"
-#include "controls/gui/cmSpinExt.h"
 #include "grid/GSGridTypes.h"
-#include "grid/gui/cmGSGrid.h"
+#include "tests/support/TileFixture.h"
+#include "tests/support/TileGenerator.h"
+#include "tests/support/gui/WindowFixture.h"
 #include "tests/support/qt/Gdal.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempDir.h"
 
 namespace orolith {
 namespace {
 
-constexpr double kStep = 0.00833333333333;
-constexpr double kWest = 5.745833333333333;
-constexpr double kNorth = 50.1875;
+using test::kArcSeconds30;
+using test::kSampleTileDir;
+using test::kSampleTileNorth;
+using test::kSampleTileWest;
 
 double F64(const std::string& bytes, std::size_t at) {
   double v;
@@ -41,47 +38,30 @@ std::uint16_t U16(const std::string& bytes, std::size_t at) {
                                     static_cast<std::uint8_t>(bytes[at + 1]) << 8);
 }
 
-class GridConversionWindow : public ::testing::Test {
+class GridConversionWindow : public test::WindowFixture<> {
  protected:
   void SetUp() override {
-    dem = test::ReadFile(sampleDir + "/LUX30.dem");
-    form.DOTree->SetDirectory(QString::fromStdString(sampleDir));
-    form.DOTreeDblClick();
+    WindowFixture::SetUp();
+    dem = test::ReadFile(kSampleTileDir + "/LUX30.dem");
+    LoadTile(kSampleTileDir);
     ASSERT_TRUE(form.seLat1->isVisibleTo(&form));
   }
 
-  int16_t Sample(int r, int k) const {
-    const std::size_t at = 2 * (95 * (r - 1) + (k - 1));
-    return static_cast<int16_t>((static_cast<uint8_t>(dem[at]) << 8) | static_cast<uint8_t>(dem[at + 1]));
-  }
+  int16_t Sample(int r, int k) const { return test::SampleAt(dem, 95, r, k); }
 
   // Edges that select rows first..last and columns first..last (1-based
-  // indices as the selection arithmetic computes them).
+  // indices as the selection arithmetic computes them): half a step inside.
   void SelectIndices(int firstRow, int lastRow, int firstCol, int lastCol) {
-    form.seLat1->SetValue(static_cast<float>(kNorth - (firstRow - 0.5) * kStep));
-    form.seLat2->SetValue(static_cast<float>(kNorth - (lastRow - 0.5) * kStep));
-    form.seLon1->SetValue(static_cast<float>(kWest + (firstCol - 0.5) * kStep));
-    form.seLon2->SetValue(static_cast<float>(kWest + (lastCol - 0.5) * kStep));
+    form.seLat1->SetValue(static_cast<float>(kSampleTileNorth - (firstRow - 0.5) * kArcSeconds30));
+    form.seLat2->SetValue(static_cast<float>(kSampleTileNorth - (lastRow - 0.5) * kArcSeconds30));
+    form.seLon1->SetValue(static_cast<float>(kSampleTileWest + (firstCol - 0.5) * kArcSeconds30));
+    form.seLon2->SetValue(static_cast<float>(kSampleTileWest + (lastCol - 0.5) * kArcSeconds30));
   }
 
   // Runs "To GS Grid..." to its end (step 20 included).
-  void Convert(const std::optional<std::string>& gridPath) {
-    dialogs.saveAnswers.push_back(gridPath);
-    form.ToGSGrid1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
-    QCoreApplication::processEvents();
-  }
+  void Convert(const std::optional<std::string>& gridPath) { ASSERT_TRUE(ConvertToGrid(gridPath)); }
 
-  bool Unlocked() const {
-    return form.Process1->menuAction()->isEnabled() && form.Saveas1->isEnabled() && form.DOTree->isEnabled() &&
-           form.DriveComboBox1->isEnabled() && form.Panel2->isVisibleTo(&form);
-  }
-
-  const std::string sampleDir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
   std::string dem;
-  test::ScriptedDialogs dialogs;
-  test::TempDir tmp;
-  TForm1 form;
 };
 
 TEST_F(GridConversionWindow, SmallWindowLandsOnItsSamples) {
@@ -93,11 +73,12 @@ TEST_F(GridConversionWindow, SmallWindowLandsOnItsSamples) {
   EXPECT_EQ(g.substr(0, 4), "DSBB");
   EXPECT_EQ(U16(g, 4), 4);
   EXPECT_EQ(U16(g, 6), 3);
-  // The header carries the positions of the samples written.
-  EXPECT_EQ(F64(g, 8), static_cast<double>(30 * static_cast<long double>(kStep) + kWest));   // MinX
-  EXPECT_EQ(F64(g, 16), static_cast<double>(33 * static_cast<long double>(kStep) + kWest));  // MaxX
-  EXPECT_EQ(F64(g, 24), static_cast<double>(kNorth - 42 * static_cast<long double>(kStep)));  // MinY
-  EXPECT_EQ(F64(g, 32), static_cast<double>(kNorth - 40 * static_cast<long double>(kStep)));  // MaxY
+  // The header carries the positions of the samples written: columns 31 and
+  // 34, rows 43 and 41 (50.1875 - 42 steps, the southern one, is MinY).
+  EXPECT_EQ(F64(g, 8), 5.995833333333232);   // MinX
+  EXPECT_EQ(F64(g, 16), 6.020833333333223);  // MaxX
+  EXPECT_EQ(F64(g, 24), 49.83750000000014);  // MinY
+  EXPECT_EQ(F64(g, 32), 49.8541666666668);   // MaxY
   ASSERT_NE(Sample(43, 31), -9999);
   ASSERT_NE(Sample(41, 34), -9999);
   EXPECT_EQ(F32(g, 56), Sample(43, 31));               // node (1, 1)
@@ -144,11 +125,7 @@ TEST_F(GridConversionWindow, LocksWhileRunningAndReleasesAfterEveryEnd) {
   dialogs.saveAnswers.push_back(tmp / "locked.grd");
   form.ToGSGrid1Click();
   // The worker runs; the controls stay locked until the end reaches this thread.
-  EXPECT_FALSE(form.Process1->menuAction()->isEnabled());
-  EXPECT_FALSE(form.Saveas1->isEnabled());
-  EXPECT_FALSE(form.DOTree->isEnabled());
-  EXPECT_FALSE(form.DriveComboBox1->isEnabled());
-  EXPECT_FALSE(form.Panel2->isVisibleTo(&form));
+  EXPECT_TRUE(test::Locked(form));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
   EXPECT_TRUE(Unlocked());
 
@@ -164,26 +141,6 @@ TEST_F(GridConversionWindow, LocksWhileRunningAndReleasesAfterEveryEnd) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "inverted.grd"));
   EXPECT_TRUE(Unlocked());
   EXPECT_EQ(dialogs.Beeps(), 3);
-}
-
-TEST_F(GridConversionWindow, MissingSamplesLeaveTheEarlierFileAndNoBeeps) {
-  const std::string tile = tmp / "NODEM";
-  std::filesystem::create_directories(tile);
-  std::filesystem::copy_file(sampleDir + "/LUX30.hdr", tile + "/NODEM.hdr");
-  form.DOTree->SetDirectory(QString::fromStdString(tile));
-  form.DOTreeDblClick();
-  SelectIndices(41, 44, 31, 35);
-  const std::string out = tmp / "earlier.grd";
-  test::WriteFile(out, "an earlier grid");
-  Convert(out);
-  Convert(tmp / "new.grd");
-  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>(2, "Can not open file"));
-  EXPECT_EQ(dialogs.Beeps(), 0);
-  EXPECT_EQ(test::ReadFile(out), "an earlier grid");
-  EXPECT_FALSE(std::filesystem::exists(tmp / "new.grd"));
-  EXPECT_FALSE(std::filesystem::exists(tile + "/NODEM.dem"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);  // NODEM, earlier.grd
-  EXPECT_TRUE(Unlocked());
 }
 
 TEST_F(GridConversionWindow, WindowBeyondTheTileIsRefused) {
@@ -205,7 +162,7 @@ TEST_F(GridConversionWindow, GdalFindsEveryNodeOnItsSample) {
   std::map<std::pair<long long, long long>, double> tile;
   auto key = [](double x, double y) { return std::make_pair(std::llround(x * 1e7), std::llround(y * 1e7)); };
   std::istringstream tileXyz(test::RunGdal("gdal_translate", {"-q", "-of", "XYZ",
-                                                              QString::fromStdString(sampleDir + "/LUX30.dem"),
+                                                              QString::fromStdString(kSampleTileDir + "/LUX30.dem"),
                                                               "/vsistdout/"}));
   std::vector<std::pair<double, double>> centres;
   for (double x, y, z; tileXyz >> x >> y >> z;) {
@@ -248,8 +205,7 @@ TEST(GridConversionClose, ClosingDuringAnExportStopsAndKeepsTheEarlierFile) {
   header.NumCol = 3000;
   const std::string tile = bench::EnsureTile(tmp.Path().string(), "BIG", header);
   TForm1 form;
-  form.DOTree->SetDirectory(QString::fromStdString(tile));
-  form.DOTreeDblClick();
+  test::LoadTile(form, tile);
   const std::string out = tmp / "big.grd";
   test::WriteFile(out, "an earlier grid");
   dialogs.saveAnswers.push_back(out);

@@ -9,12 +9,8 @@
 #include <map>
 #include <sstream>
 
-#include "app/gui/DirectoryTree.h"
-#include "app/gui/Main.h"
-#include "controls/gui/cmSpinExt.h"
-#include "platform/NumberFormat.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/gui/WindowFixture.h"
+#include "tests/support/qt/Gdal.h"
 
 namespace orolith {
 namespace {
@@ -22,50 +18,30 @@ namespace {
 // Records whether the window was locked when the beeps sounded.
 class LockWatchingDialogs : public test::ScriptedDialogs {
  public:
-  TForm1* form = nullptr;
+  const TForm1* form = nullptr;
   std::vector<bool> lockedAtBeep;
   void Beep() override {
     ScriptedDialogs::Beep();
-    lockedAtBeep.push_back(!form->Process1->menuAction()->isEnabled() && !form->Saveas1->isEnabled() &&
-                           !form->DOTree->isEnabled() && !form->DriveComboBox1->isEnabled() &&
-                           !form->Panel2->isVisibleTo(form));
+    lockedAtBeep.push_back(test::Locked(*form));
   }
 };
 
-class TextConversionWindow : public ::testing::Test {
+class TextConversionWindow : public test::WindowFixture<LockWatchingDialogs> {
  protected:
   void SetUp() override {
+    WindowFixture::SetUp();
     dialogs.form = &form;
-    SetDecimalSeparator('.');
   }
-  void TearDown() override { SetDecimalSeparator('.'); }
 
-  void LoadSampleTile() {
-    form.DOTree->SetDirectory(QString::fromStdString(sampleDir));
-    form.DOTreeDblClick();
-  }
+  void LoadSampleTile() { LoadTile(test::kSampleTileDir); }
 
   void ChooseOutput(const std::string& path) {
     dialogs.saveAnswers.push_back(path);
     form.Saveas1Click();
   }
+  void RunFromEventLoop(QAction* action) { test::TriggerFromEventLoop(action); }
 
-  // Runs a menu command from the event loop, as a click would, so that an
-  // escaping error reaches the application's error handler.
-  void RunFromEventLoop(QAction* action) {
-    QTimer::singleShot(0, action, &QAction::trigger);
-    QCoreApplication::processEvents();
-  }
-
-  bool Unlocked() const {
-    return form.Process1->menuAction()->isEnabled() && form.Saveas1->isEnabled() && form.DOTree->isEnabled() &&
-           form.DriveComboBox1->isEnabled() && form.Panel2->isVisibleTo(&form);
-  }
-
-  const std::string sampleDir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
-  LockWatchingDialogs dialogs;
-  test::TempDir tmp;
-  TForm1 form;
+  const std::string sampleDir = test::kSampleTileDir;
 };
 
 TEST_F(TextConversionWindow, SaveAsChoosesTheOutputOrChangesNothing) {
@@ -85,38 +61,53 @@ TEST_F(TextConversionWindow, SaveAsChoosesTheOutputOrChangesNothing) {
   EXPECT_TRUE(form.ToASCII->isEnabled());
 }
 
-// Every line of the sample tile's conversion is checked against the sample
-// file's own bytes, independently of the conversion code.
-TEST_F(TextConversionWindow, SampleTileConvertsToItsSamples) {
+// Every line of the sample tile's conversion is checked against GDAL's reading
+// of the tile: the same samples, in the same order, at the same positions.
+TEST_F(TextConversionWindow, SampleTileConvertsToItsSamplesAsGdalReadsThem) {
   LoadSampleTile();
   const std::string out = tmp / "lux.txt";
   ChooseOutput(out);
   dialogs.inputAnswers = {std::nullopt, std::string("0")};  // row step 1 (cancel), col step 0
   RunFromEventLoop(form.ToASCII);
 
-  const std::string dem = test::ReadFile(sampleDir + "/LUX30.dem");
-  auto sample = [&](int r, int k) {
-    const std::size_t at = 2 * (95 * (r - 1) + (k - 1));
-    return static_cast<int16_t>((static_cast<uint8_t>(dem[at]) << 8) | static_cast<uint8_t>(dem[at + 1]));
+  // GDAL lists sample centres row by row from the north-west, as we write them.
+  struct Point {
+    double lat, lon;
+    int z;
   };
-  std::string expected;
-  int records = 0;
-  for (int r = 2; r <= 90; r += 2)
-    for (int k = 1; k <= 95; ++k) {
-      const int16_t z = sample(r, k);
-      if (z == -9999) continue;
-      const double lat = static_cast<double>(50.1875L - (r - 1) * 0.00833333333333L);
-      const double lon = static_cast<double>((k - 1) * 0.00833333333333L + 5.745833333333333L);
-      expected += FormatGeneral(lat) + "," + FormatGeneral(lon) + "," + std::to_string(z) + "\r\n";
-      ++records;
-    }
-  EXPECT_GT(records, 1000);
-  EXPECT_EQ(test::ReadFile(out), expected);
+  std::vector<Point> expected;
+  std::istringstream gdal(test::RunGdal(
+      "gdal_translate", {"-q", "-of", "XYZ", QString::fromStdString(sampleDir + "/LUX30.dem"), "/vsistdout/"}));
+  int index = 0;
+  for (double x, y, z; gdal >> x >> y >> z; ++index) {
+    const int row = index / 95 + 1;
+    if (row % 2 == 0 && z != -9999) expected.push_back({y, x, static_cast<int>(z)});
+  }
+  ASSERT_EQ(index, 90 * 95);
+  ASSERT_GT(expected.size(), 1000u);
+
+  std::istringstream text(test::ReadFile(out));
+  std::size_t lines = 0;
+  for (std::string line; std::getline(text, line); ++lines) {
+    ASSERT_LT(lines, expected.size()) << line;
+    ASSERT_EQ(line.back(), '\r');
+    double lat = 0, lon = 0;
+    int z = 0;
+    char comma1 = 0, comma2 = 0;
+    std::istringstream fields(line);
+    fields >> lat >> comma1 >> lon >> comma2 >> z;
+    ASSERT_TRUE(fields && comma1 == ',' && comma2 == ',') << line;
+    const Point& p = expected[lines];
+    EXPECT_NEAR(lat, p.lat, 1e-9) << line;
+    EXPECT_NEAR(lon, p.lon, 1e-9) << line;
+    EXPECT_EQ(z, p.z) << line;
+  }
+  EXPECT_EQ(lines, expected.size());
   EXPECT_EQ(dialogs.Beeps(), 3);
   EXPECT_EQ(dialogs.lockedAtBeep, std::vector<bool>(3, true));
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].kind, "message");
-  EXPECT_EQ(dialogs.Boxes()[0].text, std::to_string(records) + " records");
+  EXPECT_EQ(dialogs.Boxes()[0].text, std::to_string(expected.size()) + " records");
   EXPECT_TRUE(Unlocked());
   EXPECT_FALSE(form.ProgressBar1->isVisibleTo(&form));
   EXPECT_EQ(form.ProgressBar1->maximum(), 89);
@@ -145,24 +136,6 @@ TEST_F(TextConversionWindow, BadStepsAreRefusedBeforeAnythingIsTouched) {
   EXPECT_TRUE(Unlocked());
 }
 
-TEST_F(TextConversionWindow, MissingSampleFileLeavesEverythingAsItWas) {
-  const std::string tile = tmp / "NODEM";
-  std::filesystem::create_directories(tile);
-  std::filesystem::copy_file(sampleDir + "/LUX30.hdr", tile + "/NODEM.hdr");
-  form.DOTree->SetDirectory(QString::fromStdString(tile));
-  form.DOTreeDblClick();
-  const std::string out = tmp / "keep.txt";
-  test::WriteFile(out, "keep me");
-  ChooseOutput(out);
-  RunFromEventLoop(form.ToASCII);
-
-  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Can not open file"});
-  EXPECT_EQ(test::ReadFile(out), "keep me");
-  EXPECT_FALSE(std::filesystem::exists(tile + "/NODEM.dem"));
-  EXPECT_EQ(dialogs.Beeps(), 0);
-  EXPECT_TRUE(Unlocked());
-}
-
 TEST_F(TextConversionWindow, InvertedWindowIsRefusedAndTheOutputKept) {
   LoadSampleTile();
   form.seLat1->SetValue(form.seLat2->Value());  // north edge on the south edge
@@ -187,8 +160,7 @@ TEST_F(TextConversionWindow, ReadOnlyTileConvertsAndCommaSeparatorIsUsed) {
   std::filesystem::permissions(tile + "/RO.dem", std::filesystem::perms::owner_read);
   std::filesystem::permissions(tile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   SetDecimalSeparator(',');
-  form.DOTree->SetDirectory(QString::fromStdString(tile));
-  form.DOTreeDblClick();
+  LoadTile(tile);
   const std::string out = tmp / "ro.txt";
   ChooseOutput(out);
   RunFromEventLoop(form.ToASCII);

@@ -21,6 +21,7 @@
 #include "app/gui/Main.h"
 #include "platform/gui/CheckBox.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/gui/WindowFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace orolith {
@@ -137,8 +138,7 @@ class TextFit : public ::testing::TestWithParam<int> {
 TEST_P(TextFit, MainWindowWithTheSampleTile) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  form->DOTree->SetDirectory(QString::fromStdString(std::string(OROLITH_SAMPLES_DIR) + "/LUX30"));
-  form->DOTreeDblClick();
+  test::LoadTile(*form, test::kSampleTileDir);
   dialogs.saveAnswers.push_back(tmp / "Output.txt");
   form->Saveas1Click();
   ASSERT_TRUE(form->cb100x->isVisible());
@@ -165,9 +165,9 @@ TEST_P(TextFit, MainWindowWithTheSampleTile) {
   }
   for (const QToolButton* extension : bar->findChildren<QToolButton*>()) EXPECT_FALSE(extension->isVisible());
 
-  // The window is fixed at the size its font gives the layout.
+  // The window is fixed at the size its font gives the layout (the sizes
+  // themselves: WindowLayout).
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
-  EXPECT_EQ(form->centralWidget()->size(), FormScale(form->font()).Size(387, 258));
 }
 
 TEST_P(TextFit, AboutBox) {

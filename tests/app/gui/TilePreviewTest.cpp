@@ -20,28 +20,19 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/TileGenerator.h"
 
 namespace orolith {
 namespace {
 
-constexpr double kNorth = 50.1875;
-constexpr double kWest = 5.745833333333333;
-constexpr double kStep = 0.00833333333333;
+using test::kArcSeconds30;
+using test::kSampleTileNorth;
+using test::kSampleTileWest;
 constexpr int kRows = 20;
 constexpr int kCols = 30;
 
-DemTileHeader FixtureHeader(int rows = kRows, int cols = kCols) {
-  DemTileHeader h;
-  h.NumRow = static_cast<std::int16_t>(rows);
-  h.NumCol = static_cast<std::int16_t>(cols);
-  h.BrackCode = -9999;
-  h.UpperLeftLat = kNorth;
-  h.UpperLeftLon = kWest;
-  h.StepLat = kStep;
-  h.StepLon = kStep;
-  return h;
-}
+DemTileHeader FixtureHeader(int rows = kRows, int cols = kCols) { return test::SmallTileHeader(rows, cols); }
 
 // Heights rising to the south-east, with a block of no-data samples.
 int FixtureHeight(int r, int k) {
@@ -49,11 +40,16 @@ int FixtureHeight(int r, int k) {
   return 100 + 10 * r + 5 * k;
 }
 
-// Where the north-west corner of row r and of column k lie, as the text
-// conversion places the samples (extended precision, then double), as a
-// spin edit holds them.
-float LatOfRow(int r) { return static_cast<float>(static_cast<double>(kNorth - (r - 1) * static_cast<long double>(kStep))); }
-float LonOfCol(int k) { return static_cast<float>(static_cast<double>((k - 1) * static_cast<long double>(kStep) + kWest)); }
+// Where the north-west corner of row r and of column k lie, as a spin edit
+// holds them: the decimal position rounded to a float.
+float LatOfRow(int r) { return static_cast<float>(kSampleTileNorth - (r - 1) * kArcSeconds30); }
+float LonOfCol(int k) { return static_cast<float>(kSampleTileWest + (k - 1) * kArcSeconds30); }
+
+TEST(TilePreviewFixture, PositionsAreTheTilesOwn) {
+  EXPECT_EQ(LatOfRow(1), 50.1875f);
+  EXPECT_EQ(LatOfRow(13), 50.087501525878906f);  // 50.1875 - 12 x 0.00833333333333
+  EXPECT_EQ(LonOfCol(16), 5.870833396911621f);   // 5.7458333333333 + 15 x 0.00833333333333
+}
 
 class TilePreview : public ::testing::Test {
  protected:
@@ -310,7 +306,7 @@ TEST_F(TilePreview, StatusLineShowsTheSampleUnderTheMouse) {
   Mouse(QEvent::MouseMove, PixelOf(5, 6), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(preview->StatusLine()->text().toStdString(),
             "Latitude 50,154167 (50\u00B009'15,0\"N)   Longitude 5,787500 (5\u00B047'15,0\"E)"
-            "   Row 5   Column 6   Height " + std::to_string(FixtureHeight(5, 6)));
+            "   Row 5   Column 6   Height 180");
   Mouse(QEvent::MouseMove, PixelOf(6, 22), Qt::NoButton, Qt::NoButton);
   EXPECT_NE(preview->StatusLine()->text().indexOf("Row 6   Column 22   Height no data"), -1);
   Mouse(QEvent::MouseMove, QPointF(1, 1), Qt::NoButton, Qt::NoButton);
@@ -352,7 +348,9 @@ TEST_F(TilePreview, WheelZoomsAboutTheCursorMiddleButtonPansAndFFits) {
 }
 
 // Only the latest request is delivered: a load overtaken by a newer one, or
-// cancelled, never reaches the window.
+// cancelled, never reaches the window. One worker takes the requests in turn
+// and its deliveries arrive in that order, so once a later request has been
+// delivered, anything an earlier one sent has arrived too.
 TEST(ReliefLoaderTest, DeliversOnlyTheLatestRequest) {
   test::TempDir tmp;
   const std::string a = bench::WriteTile(tmp.Path().string(), "A", FixtureHeader(40, 50), FixtureHeight);
@@ -364,20 +362,17 @@ TEST(ReliefLoaderTest, DeliversOnlyTheLatestRequest) {
     delivered.push_back(relief ? relief->Header().NumRow : 0);
     errors.push_back(error);
   });
-  loader.Load(FixtureHeader(40, 50), TileFilePath(a));
-  loader.Load(FixtureHeader(12, 16), TileFilePath(b));
+  loader.Load(FixtureHeader(40, 50), TileSamplePath(a));
+  loader.Load(FixtureHeader(12, 16), TileSamplePath(b));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.Busy(); }, 20000));
-  QTest::qWait(50);  // a late delivery of the first would arrive by now
   EXPECT_EQ(delivered, std::vector<std::int16_t>{12});
 
-  loader.Load(FixtureHeader(40, 50), TileFilePath(a));
+  loader.Load(FixtureHeader(40, 50), TileSamplePath(a));
   loader.Cancel();
-  QTest::qWait(100);
-  EXPECT_EQ(delivered.size(), 1u);
-
+  EXPECT_FALSE(loader.Busy());
   loader.Load(FixtureHeader(12, 16), tmp / "missing.dem");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.Busy(); }, 20000));
-  EXPECT_EQ(delivered.back(), 0);
+  EXPECT_EQ(delivered, (std::vector<std::int16_t>{12, 0}));
   EXPECT_EQ(errors.back(), "Can not open file");
 }
 

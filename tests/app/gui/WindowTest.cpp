@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QFileSystemModel>
 #include "platform/gui/CheckBox.h"
 #include <QLabel>
 #include <QMenu>
@@ -12,28 +15,20 @@
 
 #include "app/gui/About.h"
 #include "app/gui/DirectoryTree.h"
-#include "app/gui/FormScale.h"
 #include "app/gui/Main.h"
 #include "controls/gui/cmSpinExt.h"
 #include "platform/NumberFormat.h"
 #include "platform/gui/QtDialogs.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
+#include "tests/support/gui/WindowFixture.h"
 
 namespace orolith {
 namespace {
 
-const char* kWorkedHeader =
-    "BYTEORDER      M\r\nLAYOUT       BIL\r\nNROWS         6000\r\nNCOLS         4800\r\n"
-    "NBANDS        1\r\nNBITS         16\r\nBANDROWBYTES         9600\r\nTOTALROWBYTES        9600\r\n"
-    "BANDGAPBYTES         0\r\nNODATA        -9999\r\nULXMAP        -139.99583333333334\r\n"
-    "ULYMAP        89.99583333333334\r\nXDIM          0.00833333333333\r\nYDIM          0.00833333333333\r\n";
+const std::string kWorkedHeader = test::kWorkedExampleHeaderText;
 
-class Window : public ::testing::Test {
+class Window : public test::WindowFixture<> {
  protected:
-  void SetUp() override { SetDecimalSeparator('.'); }
-  void TearDown() override { SetDecimalSeparator('.'); }
-
   // A tile directory NAME holding NAME<ext> with the given header text.
   std::string MakeTile(const std::string& name, const std::string& header, const std::string& ext = ".hdr") {
     const std::string dir = tmp / name;
@@ -41,26 +36,32 @@ class Window : public ::testing::Test {
     test::WriteFile(dir + "/" + name + ext, header);
     return dir;
   }
+  void Load(const std::string& dir) { LoadTile(dir); }
+  bool AnySpinShown() const { return test::AnyTileControlShown(form); }
 
-  void Load(const std::string& dir) {
-    form.DOTree->SetDirectory(QString::fromStdString(dir));
-    form.DOTreeDblClick();
+  // The tree shown in a window on the screen, its rows laid out.
+  void ShowTree() {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
-
-  bool TileShown() const {
-    return form.seLat1->isVisibleTo(&form) && form.seLat2->isVisibleTo(&form) &&
-           form.seLon1->isVisibleTo(&form) && form.seLon2->isVisibleTo(&form) &&
-           form.cb10x->isVisibleTo(&form) && form.cb100x->isVisibleTo(&form);
+  // A point on the start of the directory path's row (its icon), once the
+  // tree has read its parent and shows it. The row runs as far as the
+  // widest name in the tree, so its middle may lie beyond the tree's right
+  // edge.
+  QPoint RowOf(const std::string& path) {
+    auto* model = static_cast<QFileSystemModel*>(form.DOTree->model());
+    QPoint start;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QModelIndex index = model->index(QString::fromStdString(path));
+          const QRect row = form.DOTree->visualRect(index);
+          start = QPoint(row.left() + 8, row.center().y());
+          return index.isValid() && row.isValid() && form.DOTree->viewport()->rect().contains(start);
+        },
+        20000))
+        << path << " never shown";
+    return start;
   }
-  bool AnySpinShown() const {
-    return form.seLat1->isVisibleTo(&form) || form.seLat2->isVisibleTo(&form) ||
-           form.seLon1->isVisibleTo(&form) || form.seLon2->isVisibleTo(&form) ||
-           form.cb10x->isVisibleTo(&form) || form.cb100x->isVisibleTo(&form);
-  }
-
-  test::ScriptedDialogs dialogs;
-  test::TempDir tmp;
-  TForm1 form;
 };
 
 TEST_F(Window, StartsEmptyWithTextConversionDisabled) {
@@ -74,7 +75,6 @@ TEST_F(Window, StartsEmptyWithTextConversionDisabled) {
   EXPECT_TRUE(form.ProgressBar1->isVisibleTo(&form));
   EXPECT_EQ(form.ProgressBar1->value(), 0);
   EXPECT_EQ(form.Exit1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-  EXPECT_EQ(form.centralWidget()->size(), FormScale(form.font()).Size(387, 258));
   EXPECT_EQ(form.seLat1->text(), "0");
   // The tree starts in the directory the program was started in.
   EXPECT_EQ(form.DOTree->Directory(), QDir::currentPath());
@@ -117,51 +117,42 @@ TEST_F(Window, UpperCaseTileFilesLoad) {
   EXPECT_EQ(form.TileHeader.NumRow, 6000);
 }
 
-TEST_F(Window, BadHeadersTakeTheSilentFailurePath) {
-  const std::string worked = kWorkedHeader;
-  auto replace = [&](const std::string& from, const std::string& to) {
-    std::string s = worked;
-    s.replace(s.find(from), from.size(), to);
-    return s;
-  };
-  struct Case {
-    const char* name;
-    std::string header;
-  } cases[] = {
-      {"lower", "nrows 6000\nncols 4800\n"},
-      {"colon", replace("NROWS         6000", "NROWS:        6000")},
-      {"wide", replace("NROWS         6000", "NROWS         40000")},
-      {"endsAfterM", worked.substr(0, worked.rfind('M') + 1)},
-      {"zeroStep", replace("XDIM          0.00833333333333", "XDIM          0")},
-      {"comma", replace("0.00833333333333\r\nYDIM", "0,00833333333333\r\nYDIM")},
-  };
+// Headers that are there but wrong are in the bad-input table; here the
+// directories without one.
+TEST_F(Window, DirectoriesWithoutATileTakeTheSilentFailurePath) {
   const std::string good = MakeTile("GOOD", kWorkedHeader);
-  for (const auto& c : cases) {
-    Load(good);
-    ASSERT_TRUE(TileShown()) << c.name;
-    form.setWindowTitle("Orolith-/tmp/out.txt");
-    form.SetStatusPanel(0, "/tmp/out.txt");
-    form.ToASCII->setEnabled(true);
-    Load(MakeTile(c.name, c.header));
-    EXPECT_EQ(form.windowTitle(), "Orolith") << c.name;
-    EXPECT_EQ(form.Label1->Caption(), "") << c.name;
-    EXPECT_EQ(form.Label2->Caption(), "") << c.name;
-    EXPECT_FALSE(AnySpinShown()) << c.name;
-    EXPECT_EQ(form.StatusPanel(1), "") << c.name;
-    EXPECT_EQ(form.StatusPanel(0), "/tmp/out.txt") << c.name;
-    EXPECT_TRUE(form.ToASCII->isEnabled()) << c.name;
-  }
-  // A directory without a header, and the root directory.
   for (const std::string& dir : {tmp.Path().string(), std::string("/")}) {
     Load(good);
+    ASSERT_TRUE(TileShown());
     Load(dir);
     EXPECT_FALSE(AnySpinShown()) << dir;
+    EXPECT_EQ(form.StatusPanel(1), "") << dir;
   }
   EXPECT_TRUE(dialogs.Boxes().empty());
   // After a failure a good tile shows everything again.
   Load(good);
   EXPECT_TRUE(TileShown());
   EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 6000 and Cols 4800");
+}
+
+// The user's way: a double-click on the tile's row in the tree, by the
+// mouse, reaches the window through the tree's signal.
+TEST_F(Window, DoubleClickOnATreeRowLoadsThatTile) {
+  const std::string first = MakeTile("FIRST", kWorkedHeader);
+  std::string header = kWorkedHeader;
+  header.replace(header.find("NROWS         6000"), 18, "NROWS         3000");
+  const std::string second = MakeTile("SECOND", header);
+  ShowTree();
+  form.DOTree->SetDirectory(QString::fromStdString(first));
+  QTest::mouseDClick(form.DOTree->viewport(), Qt::LeftButton, {}, RowOf(second));
+  EXPECT_EQ(form.DOTree->Directory().toStdString(), second);
+  EXPECT_TRUE(TileShown());
+  EXPECT_EQ(form.TileHeader.NumRow, 3000);
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 3000 and Cols 4800");
+
+  QTest::mouseDClick(form.DOTree->viewport(), Qt::LeftButton, {}, RowOf(first));
+  EXPECT_EQ(form.TileHeader.NumRow, 6000);
+  EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 TEST_F(Window, SampleTileShowsItsBounds) {
@@ -171,8 +162,10 @@ TEST_F(Window, SampleTileShowsItsBounds) {
   EXPECT_EQ(form.TileHeader.NumCol, 95);
   EXPECT_EQ(form.seLat1->Value(), static_cast<float>(50.1875));
   EXPECT_EQ(form.seLon1->Value(), static_cast<float>(5.745833333333333));
-  EXPECT_EQ(form.seLat2->Value(), static_cast<float>(50.1875L - 90 * 0.00833333333333L));
-  EXPECT_EQ(form.seLon2->Value(), static_cast<float>(95 * 0.00833333333333L + 5.745833333333333L));
+  // The southern and eastern edges of the last row and column: 50.1875 less 90
+  // steps, 95 steps east of 5.7458333333333: 49.4375 and 6.5374999999997.
+  EXPECT_EQ(form.seLat2->Value(), 49.4375f);
+  EXPECT_EQ(form.seLon2->Value(), 6.537499904632568f);
   EXPECT_EQ(form.StatusPanel(1), "8550 pt");
 }
 
@@ -207,16 +200,16 @@ TEST_F(Window, StepBoxesScaleIncrementsAndExcludeEachOther) {
   header.replace(header.find("YDIM          0.00833333333333"), 30, "YDIM          0.005");
   Load(MakeTile("STEPS", header));
   form.cb100x->SetChecked(true);
-  EXPECT_EQ(form.seLat1->Increment(), static_cast<float>(0.005L * 100));
-  EXPECT_EQ(form.seLon2->Increment(), static_cast<float>(0.00833333333333L * 100));
+  EXPECT_EQ(form.seLat1->Increment(), 0.5f);
+  EXPECT_EQ(form.seLon2->Increment(), 0.833333333333f);
   QTest::mouseClick(form.cb10x, Qt::LeftButton);
   EXPECT_TRUE(form.cb10x->isChecked());
   EXPECT_FALSE(form.cb100x->isChecked());
-  EXPECT_EQ(form.seLat2->Increment(), static_cast<float>(0.005L * 10));
-  EXPECT_EQ(form.seLon1->Increment(), static_cast<float>(0.00833333333333L * 10));
+  EXPECT_EQ(form.seLat2->Increment(), 0.05f);
+  EXPECT_EQ(form.seLon1->Increment(), 0.0833333333333f);
   form.cb10x->SetChecked(false);
   EXPECT_EQ(form.seLat1->Increment(), 0.005f);
-  EXPECT_EQ(form.seLon1->Increment(), static_cast<float>(0.00833333333333));
+  EXPECT_EQ(form.seLon1->Increment(), 0.00833333333333f);
 }
 
 TEST_F(Window, ErrorInTheChangeHandlerIsShownAndTheTextStays) {
@@ -231,13 +224,27 @@ TEST_F(Window, ErrorInTheChangeHandlerIsShownAndTheTextStays) {
   EXPECT_EQ(form.Label2->Label()->text(), before);
 }
 
+// Another volume chosen in the drive box, by its keyboard, reaches the tree
+// through the box's signal; the tile stays loaded.
 TEST_F(Window, DriveChangeKeepsTheTile) {
   Load(MakeTile("W6000", kWorkedHeader));
-  form.DriveComboBox1->ShowDriveOf("/");
-  form.DriveComboBox1Change();
-  EXPECT_EQ(form.DOTree->Directory(), form.DriveComboBox1->Drive());
+  // A volume of its own, so that there is one to change to on any machine.
+  const QString volume = QString::fromStdString(tmp.Path().string());
+  {
+    const QSignalBlocker quiet(form.DriveComboBox1);
+    form.DriveComboBox1->addItem(volume, volume);
+    form.DriveComboBox1->setCurrentIndex(form.DriveComboBox1->count() - 2);
+  }
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.DriveComboBox1->setFocus();
+  QTest::keyClick(form.DriveComboBox1, Qt::Key_Down);
+  ASSERT_EQ(form.DriveComboBox1->currentText(), volume);
+  EXPECT_EQ(form.DOTree->Drive(), volume);
+  EXPECT_EQ(form.DOTree->Directory(), volume);
   EXPECT_TRUE(TileShown());
   EXPECT_EQ(form.StatusPanel(1), "28800000 pt");
+  EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 TEST_F(Window, AboutBoxIsModalCentredAndClosesWithOk) {
@@ -246,7 +253,6 @@ TEST_F(Window, AboutBoxIsModalCentredAndClosesWithOk) {
     ++shown;
     auto& about = dynamic_cast<TAboutBox&>(box);
     EXPECT_EQ(about.windowTitle(), "About");
-    EXPECT_EQ(about.size(), FormScale(about.font()).Size(286, 213));
     EXPECT_EQ(about.geometry().center(), about.screen()->geometry().center());
     about.show();
     QTest::mouseClick(about.BitBtn1, Qt::LeftButton);
@@ -258,6 +264,33 @@ TEST_F(Window, AboutBoxIsModalCentredAndClosesWithOk) {
   form.About1->trigger();
   SetModalRunner({});
   EXPECT_EQ(shown, 2);
+}
+
+// The layouts were drawn for letters 6 pixels wide on average and lines 13
+// high, and grow with the user's font. DejaVu Sans Mono gives every letter
+// 1233/2048 em and a line 1901 + 483 units: at 10 pixels 6.0156 (Qt keeps
+// 1/64 px) and 11.64, taken as 12; at 16 pixels 9.625 and 18.64, taken as 19.
+TEST(WindowLayout, GrowsWithTheLettersOfTheUsersFont) {
+  const QFont saved = QApplication::font();
+  struct Case {
+    int pixels;
+    QSize window, about;
+  } cases[] = {
+      {10, QSize(388, 238), QSize(287, 197)},  // 387 x 6.0156 / 6, 258 x 12 / 13; 286, 213 alike
+      {16, QSize(621, 377), QSize(459, 311)},  // 387 x 9.625 / 6, 258 x 19 / 13; 286, 213 alike
+  };
+  for (const Case& c : cases) {
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(c.pixels);
+    QApplication::setFont(font);
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), "DejaVu Sans Mono") << "fonts-dejavu-core is missing";
+    test::ScriptedDialogs dialogs;
+    TForm1 form;
+    EXPECT_EQ(form.centralWidget()->size(), c.window) << c.pixels;
+    TAboutBox about(&form);
+    EXPECT_EQ(about.size(), c.about) << c.pixels;
+  }
+  QApplication::setFont(saved);
 }
 
 TEST_F(Window, ExitAndAltF4CloseTheWindow) {

@@ -6,37 +6,15 @@
 #include <vector>
 
 #include "app/GridExport.h"
-#include "tests/app/WorkedExampleTile.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith {
 namespace {
 
-DemTileHeader SmallHeader(int rows, int cols) {
-  DemTileHeader h;
-  h.NumRow = static_cast<std::int16_t>(rows);
-  h.NumCol = static_cast<std::int16_t>(cols);
-  h.BrackCode = -9999;
-  h.UpperLeftLat = 50.1875;
-  h.UpperLeftLon = 5.745833333333333;
-  h.StepLat = 0.00833333333333;
-  h.StepLon = 0.00833333333333;
-  return h;
-}
-
-// The sample file's bytes for heights sample(r, k), 1-based.
-std::vector<std::uint8_t> SampleBytes(const DemTileHeader& h, const std::function<int(int, int)>& sample) {
-  std::vector<std::uint8_t> bytes;
-  for (int r = 1; r <= h.NumRow; ++r)
-    for (int k = 1; k <= h.NumCol; ++k) {
-      const auto v = static_cast<std::uint16_t>(sample(r, k));
-      bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-      bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    }
-  return bytes;
-}
+using test::SmallTileHeader;
 
 std::shared_ptr<const ReliefPyramid> Pyramid(const DemTileHeader& h, const std::function<int(int, int)>& sample) {
-  const std::vector<std::uint8_t> bytes = SampleBytes(h, sample);
+  const std::string bytes = test::SampleFileBytes(h, sample);
   std::shared_ptr<std::uint8_t> memory(new std::uint8_t[bytes.size()], std::default_delete<std::uint8_t[]>());
   std::copy(bytes.begin(), bytes.end(), memory.get());
   return ReliefPyramid::Build(h, std::move(memory));
@@ -69,7 +47,7 @@ class ReliefFixture : public ::testing::Test {
     if (r >= 22 && r <= 27 && k >= 15 && k <= 24) return 1300 - 40 * k;  // rising west
     return 600;
   }
-  const DemTileHeader header = SmallHeader(30, 26);
+  const DemTileHeader header = SmallTileHeader(30, 26);
   std::shared_ptr<const ReliefPyramid> relief = Pyramid(header, Height);
 };
 
@@ -97,20 +75,20 @@ TEST_F(ReliefFixture, ColourRampNoDataGreyAndShading) {
 
   // Inside a plateau the ground is flat: the ramp's colour, unshaded. The
   // ramp runs from sea level (level 0, the sea's colour at 0) to the highest
-  // sample (level 255), through land greens to a near white.
-  EXPECT_EQ(at(15, 4), ReliefColour(0, 1200, 1.0));
-  EXPECT_EQ(at(15, 12), ReliefColour(600, 1200, 1.0));
-  EXPECT_EQ(at(15, 21), ReliefColour(1200, 1200, 1.0));
-  EXPECT_GT(BlueOf(at(15, 4)), RedOf(at(15, 4)));     // sea level reads as water
-  EXPECT_GT(GreenOf(at(15, 12)), BlueOf(at(15, 12)));  // land
-  EXPECT_GT(Brightness(at(15, 21)), 650);              // the top is near white
+  // sample (level 255), through land greens to a near white. Worked by hand:
+  // level 255 z / 1201, then the stops on either side of level / 255.
+  EXPECT_EQ(at(15, 4), MakeRgb(120, 164, 210));   // level 0 of the sea
+  EXPECT_EQ(at(15, 12), MakeRgb(202, 178, 120));  // level 127: 0.49 of the way from the 0.4 to the 0.6 stop
+  EXPECT_EQ(at(15, 21), MakeRgb(239, 232, 220));  // level 254: 0.98 of the way from the 0.8 to the top stop
+  EXPECT_EQ(ReliefColour(600, 1200, 1.0), MakeRgb(202, 178, 120));
   EXPECT_NE(ReliefColour(599, 1200, 1.0), ReliefColour(1, 1200, 1.0));
 
   // A slope toward the light is brighter than flat ground of its height, one
-  // turned away darker.
-  const int towardLight = 300 + 40 * 7, awayFromLight = 1300 - 40 * 19;
-  EXPECT_GT(Brightness(at(24, 7)), Brightness(ReliefColour(towardLight, 1200, 1.0)));
-  EXPECT_LT(Brightness(at(24, 19)), Brightness(ReliefColour(awayFromLight, 1200, 1.0)));
+  // turned away darker: flat 580 m is (203, 182, 123), flat 540 m (205, 190, 128).
+  EXPECT_GT(Brightness(at(24, 7)), 203 + 182 + 123);
+  EXPECT_LT(Brightness(at(24, 19)), 205 + 190 + 128);
+  EXPECT_EQ(ReliefColour(300 + 40 * 7, 1200, 1.0), MakeRgb(203, 182, 123));
+  EXPECT_EQ(ReliefColour(1300 - 40 * 19, 1200, 1.0), MakeRgb(205, 190, 128));
 }
 
 TEST_F(ReliefFixture, ZoomedInEverySampleIsABlockOfEqualPixels) {
@@ -135,7 +113,7 @@ TEST_F(ReliefFixture, ZoomedInEverySampleIsABlockOfEqualPixels) {
 }
 
 TEST(ReliefImage, PyramidLevelsAverageBlocksAndStayUnderAThird) {
-  const DemTileHeader h = SmallHeader(4, 6);
+  const DemTileHeader h = SmallTileHeader(4, 6);
   // 2 x 2 blocks: all data; one no-data (mean of three); two (tie: data);
   // three (no-data); a mean that would land on the no-data code.
   const int samples[4][6] = {
@@ -158,7 +136,7 @@ TEST(ReliefImage, PyramidLevelsAverageBlocksAndStayUnderAThird) {
   EXPECT_EQ(l1.At(1, 2), -1);     // -5 / 4 rounded half up
 
   for (auto [rows, cols] : {std::pair{90, 95}, {1, 1}, {3, 1001}, {257, 129}, {1000, 1000}}) {
-    const DemTileHeader big = SmallHeader(rows, cols);
+    const DemTileHeader big = SmallTileHeader(rows, cols);
     const auto p = Pyramid(big, [](int r, int k) { return r + k; });
     ASSERT_TRUE(p);
     EXPECT_LE(p->PyramidBytes() * 3, std::size_t{2} * rows * cols) << rows << " x " << cols;
@@ -167,7 +145,7 @@ TEST(ReliefImage, PyramidLevelsAverageBlocksAndStayUnderAThird) {
 }
 
 TEST(ReliefImage, ViewsDrawFromTheCoarsestLevelThatStillCoversEveryPixel) {
-  const DemTileHeader h = SmallHeader(64, 64);
+  const DemTileHeader h = SmallTileHeader(64, 64);
   const auto relief = Pyramid(h, [](int r, int k) { return r * k; });
   ASSERT_EQ(relief->LevelCount(), 7);
   struct Case {
@@ -185,7 +163,7 @@ TEST(ReliefImage, ViewsDrawFromTheCoarsestLevelThatStillCoversEveryPixel) {
 // Edges put on sample boundaries select exactly those rows and columns for
 // the grid conversion, once written as a spin edit holds them.
 TEST(ReliefImage, BoundaryEdgesSelectExactlyTheirSamples) {
-  for (const DemTileHeader& h : {SmallHeader(90, 95), test::WorkedExampleHeader()}) {
+  for (const DemTileHeader& h : {SmallTileHeader(90, 95), test::WorkedExampleHeader()}) {
     const TileEdgeSetup loaded = EdgesForTile(h);
     const int lastRow = h.NumRow, lastCol = h.NumCol;
     struct Window {

@@ -203,16 +203,13 @@ class FocusTakingDialogs : public test::ScriptedDialogs {
   void ErrorBox(const std::string& text) override {
     ScriptedDialogs::ErrorBox(text);
     if (!realBoxes) return;
+    // Modal as the program's boxes are, for as long as it takes the box to
+    // become the active window (a minute at most, never a hang).
     QMessageBox box(QMessageBox::Critical, "Orolith", QString::fromStdString(text));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
-      if (QApplication::activeWindow() != &box) return;
-      ++boxesThatTookFocus;
-      box.accept();
-    });
-    poll.start(5);
-    QTimer::singleShot(3000, &box, &QDialog::reject);  // never hang a test
-    box.exec();
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    if (QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 60000)) ++boxesThatTookFocus;
+    box.accept();
   }
 };
 
@@ -613,22 +610,75 @@ TEST_F(SpinWindow, ButtonHalvesStepAndTakeTheFocusToTheEdit) {
   EXPECT_EQ(Text(*spin), "-0.5");
 }
 
+// A clock the test advances: it says when it was asked to tick next.
+class HandClock : public TSpinButton::RepeatClock {
+ public:
+  std::vector<int> starts;  // the intervals asked for, in order
+  bool running = false;
+  void Start(int ms) override {
+    starts.push_back(ms);
+    running = true;
+  }
+  void Stop() override { running = false; }
+};
+
 TEST_F(SpinWindow, HeldButtonHalfRepeatsAfterAPause) {
   int steps = 0;
   spin->OnChange = [&] { ++steps; };
   TSpinButton* button = spin->Button();
-  QTest::mousePress(button, Qt::LeftButton, {}, button->UpRect().center());
+  HandClock clock;
+  button->SetRepeatClock(&clock);
+  const QPoint up = button->UpRect().center();
+  QTest::mousePress(button, Qt::LeftButton, {}, up);
   EXPECT_EQ(steps, 1);  // the press itself steps
-  QTest::qWait(200);
-  EXPECT_EQ(steps, 1);  // no repeat before 400 ms
-  QTest::qWait(450);    // held ~650 ms: repeats at 400, 500 and 600 ms
+  EXPECT_EQ(clock.starts, std::vector<int>{400});  // no repeat before 400 ms
+  button->RepeatTick();
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(clock.starts, (std::vector<int>{400, 100}));  // then every 100 ms
+  button->RepeatTick();
+  button->RepeatTick();
+  EXPECT_EQ(steps, 4);
+  // Off the held half the repeats pause; back on it they go on.
+  QTest::mouseMove(button, button->DownRect().center());
+  button->RepeatTick();
+  EXPECT_EQ(steps, 4);
+  QTest::mouseMove(button, up);
+  button->RepeatTick();
+  EXPECT_EQ(steps, 5);
+  EXPECT_TRUE(clock.running);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, up);
+  EXPECT_FALSE(clock.running);
+  EXPECT_EQ(spin->Value(), 5.0f);
+  button->SetRepeatClock(nullptr);
+}
+
+// A step that fails while repeating stops the repeats and reaches the caller.
+TEST_F(SpinWindow, FailingRepeatStopsRepeating) {
+  TSpinButton* button = spin->Button();
+  HandClock clock;
+  button->SetRepeatClock(&clock);
+  int steps = 0;
+  spin->OnChange = [&] {
+    if (++steps == 2) throw RangeCheckError();
+  };
+  QTest::mousePress(button, Qt::LeftButton, {}, button->UpRect().center());
+  EXPECT_THROW(button->RepeatTick(), RangeCheckError);
+  EXPECT_FALSE(clock.running);
+  button->RepeatTick();  // a late tick of a stopped clock steps no more
+  EXPECT_EQ(steps, 2);
   QTest::mouseRelease(button, Qt::LeftButton, {}, button->UpRect().center());
-  EXPECT_GE(steps, 2);
-  EXPECT_LE(steps, 5);
+  button->SetRepeatClock(nullptr);
+}
+
+// The button's own timer repeats too, as long as the half is held.
+TEST_F(SpinWindow, OwnTimerRepeatsWhileHeld) {
+  int steps = 0;
+  spin->OnChange = [&] { ++steps; };
+  TSpinButton* button = spin->Button();
+  QTest::mousePress(button, Qt::LeftButton, {}, button->UpRect().center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return steps >= 3; }, 20000)) << steps << " steps";
+  QTest::mouseRelease(button, Qt::LeftButton, {}, button->UpRect().center());
   EXPECT_EQ(spin->Value(), static_cast<float>(steps));
-  const int released = steps;
-  QTest::qWait(300);
-  EXPECT_EQ(steps, released);
 }
 
 TEST_F(SpinWindow, HeightNeverFallsBelowTheFontMinimum) {

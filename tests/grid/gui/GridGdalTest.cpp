@@ -64,10 +64,9 @@ TEST(GridGdal, GdalReadsOurGridWithTheSameNodesAtTheSamePlaces) {
     while (xyz >> x >> y >> z) {
       const int row = 4 - k / 5, col = k % 5 + 1;
       SCOPED_TRACE(testing::Message() << "node " << row << "," << col);
-      double nx, ny;
-      grid.GetCoordinates(row, col, nx, ny);
-      EXPECT_NEAR(x, nx, 1e-9);
-      EXPECT_NEAR(y, ny, 1e-9);
+      // Nodes lie 0.5 apart from x = 100 and 0.25 apart from y = -30.
+      EXPECT_NEAR(x, 100 + 0.5 * (col - 1), 1e-9);
+      EXPECT_NEAR(y, -30 + 0.25 * (row - 1), 1e-9);
       EXPECT_EQ(static_cast<float>(z), NodeValue(row, col));
       ++k;
     }

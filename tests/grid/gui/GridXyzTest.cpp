@@ -193,18 +193,6 @@ TEST_P(GridToDat, FailedWritesCloseBothFilesAndRaise) {
   EXPECT_EQ(dialogs.Beeps(), 0);
 }
 
-TEST_P(GridToDat, HeaderErrorsReachTheCallerWithTheGridClosed) {
-  // One column: StepX divides by zero.
-  WriteFile(grid.GridName, GridBytes(MakeCape(1, 2, 0, 1, 0, 1), {FloatBits(1), FloatBits(2)}));
-  const auto filesBefore = OpenFiles();
-  WriteFile(Out(), "an earlier text");
-  EXPECT_THROW(Export(), orolith::ZeroDivideError);
-  EXPECT_FALSE(grid.Opened());
-  EXPECT_EQ(OpenFiles(), filesBefore);
-  EXPECT_EQ(test::ReadFile(Out()), "an earlier text");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
-}
-
 INSTANTIATE_TEST_SUITE_P(StreamAndMapped, GridToDat, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Mapped" : "Stream"; });
 

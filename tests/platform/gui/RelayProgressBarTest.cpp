@@ -37,12 +37,12 @@ TEST(RelayProgressBar, CoalescesAWorkersUpdatesAndEndsExact) {
   });
   while (!done) QCoreApplication::processEvents();
   worker.join();
-  QTest::qWait(50);  // the last waiting call arrives
+  // The last state is on its way; it arrives, however late.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.Position() == 1000000 && !shown.Visible(); }, 20000))
+      << shown.Position();
   const double seconds = clock.elapsed() / 1000.0;
 
   EXPECT_EQ(shown.Max(), 1000000);
-  EXPECT_EQ(shown.Position(), 1000000);
-  EXPECT_FALSE(shown.Visible());
   // Each delivery sets range, position and visibility: four changes.
   const int deliveries = shown.applies / 4;
   EXPECT_GE(deliveries, 1);
