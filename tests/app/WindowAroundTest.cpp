@@ -5,6 +5,7 @@
 #include "app/SelectionWindow.h"
 #include "app/TileEdges.h"
 #include "platform/Errors.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith {
 namespace {
@@ -43,16 +44,7 @@ TEST(BoxAround, DegreesAndPoles) {
 
 // 8 rows by 10 columns a quarter degree apart, the north-west sample at
 // 50 N, 6 E: every position is exact in binary.
-DemTileHeader QuarterDegreeTile() {
-  DemTileHeader h;
-  h.NumRow = 8;
-  h.NumCol = 10;
-  h.BrackCode = -9999;
-  h.UpperLeftLat = 50;
-  h.UpperLeftLon = 6;
-  h.StepLat = h.StepLon = 0.25;
-  return h;
-}
+DemTileHeader QuarterDegreeTile() { return test::TileHeaderOf(8, 10, 50, 6, 0.25, 0.25); }
 
 struct Case {
   const char* what;
@@ -127,13 +119,7 @@ TEST(TileWindowOf, RefusesABoxBesideTheTile) {
 // east and west, and one more row and column only where their cells reach
 // into the box.
 TEST(TileWindowOf, TwentyKilometresAroundAPointOfTheSampleTile) {
-  DemTileHeader h;
-  h.NumRow = 90;
-  h.NumCol = 95;
-  h.BrackCode = -9999;
-  h.UpperLeftLon = 5.745833333333333;
-  h.UpperLeftLat = 50.1875;
-  h.StepLon = h.StepLat = 0.00833333333333;
+  const DemTileHeader h = test::SmallTileHeader(90, 95);
   const double lat = 49.6, lon = 6 + 7 / 60.0;
   const LatLonBox box = BoxAround(lat, lon, {20, 20, SizeUnit::Kilometres});
   const TileWindow w = TileWindowOf(h, box);

@@ -23,26 +23,17 @@
 #include "platform/gui/CheckBox.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/TileGenerator.h"
 
 namespace orolith {
 namespace {
 
-DemTileHeader SmallTile() {
-  DemTileHeader h;
-  h.NumRow = 6;
-  h.NumCol = 8;
-  h.BrackCode = -9999;
-  h.UpperLeftLat = 50;
-  h.UpperLeftLon = 6;
-  h.StepLat = h.StepLon = 0.00833333333333;
-  return h;
-}
-
 class Remembering : public ::testing::Test {
  protected:
   std::string MakeTile(const std::string& name) {
-    return bench::WriteTile(tmp.Path().string(), name, SmallTile(), [](int r, int k) { return r * k; });
+    return bench::WriteTile(tmp.Path().string(), name, test::SmallTileHeader(6, 8),
+                            [](int r, int k) { return r * k; });
   }
   bool NothingLoaded(const TForm1& form) const {
     return form.windowTitle() == "Orolith" && form.Label1->Caption().empty() &&

@@ -21,22 +21,14 @@
 #include "platform/gui/QtDialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/TileGenerator.h"
 
 namespace orolith {
 namespace {
 
 // 20 rows and 30 columns of 30 seconds from 50.1875 N, 5.7458333 E.
-DemTileHeader FixtureHeader() {
-  DemTileHeader h;
-  h.NumRow = 20;
-  h.NumCol = 30;
-  h.BrackCode = -9999;
-  h.UpperLeftLat = 50.1875;
-  h.UpperLeftLon = 5.745833333333333;
-  h.StepLat = h.StepLon = 0.00833333333333;
-  return h;
-}
+DemTileHeader FixtureHeader() { return test::SmallTileHeader(20, 30); }
 
 class WindowAround : public ::testing::Test {
  protected:
