@@ -22,6 +22,14 @@ TileEdgeSetup EdgesForTile(const DemTileHeader& h) {
           {kEastEdgeBounds, false, east, stepLon}};
 }
 
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary) {
+  return static_cast<float>(RowLatitude(header, std::int64_t{boundary} + 1));
+}
+
+float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary) {
+  return static_cast<float>(ColumnLongitude(header, std::int64_t{boundary} + 1));
+}
+
 float WrittenEdgeValue(const EdgeSetup& edit, float v) {
   // The text is written and read with the same separator, so "." serves.
   const float bounded = spin::BoundValue(v, edit.MinValue(), edit.MaxValue());

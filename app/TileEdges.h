@@ -4,6 +4,8 @@
 // from the same place, so their windows are the window's.
 #pragma once
 
+#include <cstdint>
+
 #include "app/TileHeader.h"
 
 namespace orolith {
@@ -54,6 +56,13 @@ struct TileEdgeSetup {
 // the increments StepLat, StepLat, StepLon, StepLon. A value beyond the float
 // range raises the checked arithmetic's error.
 TileEdgeSetup EdgesForTile(const DemTileHeader& header);
+
+// The edge values that put the edges on sample boundaries: boundary b lies
+// on the north-west corner of row (column) b + 1, so north b1 and south b2
+// select rows b1 + 1 .. b2 and west b1 and east b2 columns b1 + 1 .. b2.
+// The preview's drag and the window around a point place edges with these.
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary);
+float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary);
 
 // What an edit holds after v has been written to it (typed and left, set by
 // code or by the tool's command line): bounded as the edit bounds it, then

@@ -5,18 +5,25 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GridExport.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
+#include "app/gui/TilePreviewView.h"
+#include "app/gui/WindowAroundDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QStatusBar;
 
@@ -30,6 +37,7 @@ class DirectoryTree;
 class DriveSelector;
 class FormScale;
 class GridExportJob;
+class ProgramSettings;
 class TilePreviewWindow;
 class WidgetProgressBar;
 
@@ -72,6 +80,7 @@ class TForm1 : public QMainWindow {
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Saveas1;
+  QMenu* RecentTiles1;
   QAction* N1;
   QAction* Exit1;
   QMenu* Process1;
@@ -79,6 +88,7 @@ class TForm1 : public QMainWindow {
   QAction* ToGSGrid1;
   QMenu* View1;
   QAction* TilePreview1;
+  QAction* WindowAround1;
   QMenu* Help1;
   QAction* About1;
   TGSGrid* GSGrid1;
@@ -108,12 +118,32 @@ class TForm1 : public QMainWindow {
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
   void TilePreview1Click();
+  void WindowAround1Click();
   void About1Click();
 
   // Opens the tree on the directory dir and loads the tile there, as a
   // double-click on it does (a directory without a tile takes the load's
   // failure path, and the tree still shows it).
   void OpenTile(const QString& dir);
+
+  // From now on the window keeps its place, the preview's place and whether
+  // it is open, and the recent tiles in settings (not owned, outliving the
+  // window): the window moves to where it was left and the preview opens if
+  // it was open. What the window shows stays as at any start.
+  void UseSettings(ProgramSettings* settings);
+  // The tiles and sets loaded last, newest first ("Recent tiles").
+  const std::vector<std::string>& RecentTiles() const { return FRecentTiles; }
+  // A recent tile chosen: loaded as a double-click does, or, when it is no
+  // longer there, taken off the list with a message.
+  void OpenRecentTile(const std::string& dir);
+  // A tile or set directory, or one of a tile's files, dropped on either
+  // window: loaded as a double-click on its directory does. False when the
+  // drop holds none, or the tree is locked by a conversion.
+  bool OpenDropped(const QMimeData* data);
+
+  // Writes the edges given into the spin edits, as if typed, in the order
+  // north, south, west, east.
+  void WriteEdges(const ChosenEdges& edges);
 
   // The four edge values as the spin edits hold them now.
   EdgeValues Edges() const;
@@ -126,6 +156,8 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenu();
@@ -154,6 +186,14 @@ class TForm1 : public QMainWindow {
   // However the export ends, on the user-interface thread.
   void GridExportEnded(const GridExportOutcome* outcome);
 
+  void AddRecentTile(const std::string& dir);
+  void RebuildRecentMenu();
+  // The list into the settings, and the settings into their file.
+  void SaveRecentTiles();
+  void SaveWindows();
+  // A settings file that cannot be read or written is told of once.
+  void ReportSettingsProblem();
+
   QLabel* FStatusPanels[2];
   std::unique_ptr<WidgetProgressBar> FProgress;
   std::unique_ptr<GridExportJob> FGridExport;
@@ -161,6 +201,11 @@ class TForm1 : public QMainWindow {
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;
   std::string FLoadedTileDir;
+  ProgramSettings* FSettings = nullptr;
+  std::vector<std::string> FRecentTiles;
+  // What "Window around point" held when last closed with OK (the centre
+  // only while the same tile stays loaded).
+  std::optional<WindowAroundDialog::Entries> FWindowAroundEntries;
 };
 
 }  // namespace orolith

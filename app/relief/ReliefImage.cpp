@@ -341,14 +341,6 @@ EdgeOffsets EdgeOffsetsOf(const DemTileHeader& h, const EdgeValues& e) {
           offset(static_cast<long double>(e.seLon2) - h.UpperLeftLon, h.StepLon)};
 }
 
-float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary) {
-  return static_cast<float>(RowLatitude(header, std::int64_t{boundary} + 1));
-}
-
-float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary) {
-  return static_cast<float>(ColumnLongitude(header, std::int64_t{boundary} + 1));
-}
-
 void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const EdgeOffsets& edges) {
   if (image.Width <= 0 || image.Height <= 0) return;
   // Positions computed from whole samples may miss a pixel boundary by a hair.

@@ -151,12 +151,6 @@ struct EdgeOffsets {
 };
 EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
 
-// The edge values that put the edges on sample boundaries: boundary b lies
-// on the north-west corner of row (column) b + 1, so north b1 and south b2
-// select rows b1 + 1 .. b2 and west b1 and east b2 columns b1 + 1 .. b2.
-float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary);
-float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary);
-
 // Draws the selection one pixel wide in kSelectionColour along the pixel
 // rows and columns of its edges: the northern and western edges on the pixel
 // that holds them, the southern and eastern on the last pixel before them (so

@@ -22,6 +22,7 @@ std::optional<std::string> RunFileDialog(const FileDialogOptions& o, QFileDialog
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilter(ToQtFilter(o.filter));
   dialog.setDefaultSuffix(Q(o.defaultExt));
+  if (!o.initialFolder.empty()) dialog.setDirectory(Q(o.initialFolder));
   if (!o.initialName.empty()) dialog.selectFile(Q(o.initialName));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
   dialog.setSizeGripEnabled(o.resizable);

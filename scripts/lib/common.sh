@@ -7,7 +7,7 @@ OROLITH_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gdal-bin xvfb xauth
   clang libclang-rt-14-dev
-  desktop-file-utils man-db file dpkg-dev  # the install checks, the Debian package
+  desktop-file-utils man-db file dpkg-dev lintian  # the install checks, the Debian package
   locales  # the decimal-comma locale the tests run the window and the tools in
   fonts-dejavu-core  # the font whose letters the layout tests measure by hand
 )
