@@ -63,6 +63,11 @@ class TileSampleStore {
   // results as OpenTileSamples; on true the file is held but not yet read.
   bool MapTileFile(const std::string& path);
 
+  // After MapTileFile, instead of a load: size bytes at offset straight from
+  // the file, for a reader that holds a row at a time. FileError naming the
+  // file when they cannot all be read (the file has shrunk, a read error).
+  void ReadFileAt(std::size_t offset, void* data, std::size_t size) const;
+
   // Sample at 1-based row r and column k of a tile NumCol columns wide. The
   // index arithmetic is signed 32-bit and checked (IntegerOverflowError);
   // a sample outside the loaded bytes raises RangeCheckError, so callers
