@@ -1,5 +1,6 @@
 #include "app/gdal/RasterExport.h"
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <gdal_priv.h>
@@ -22,9 +23,18 @@ namespace orolith {
 
 namespace {
 
+// GDAL's block cache takes a share of the machine's memory by default, and
+// fills it with blocks written while the copy goes on; the rows pass through
+// once, so a few rows of output blocks are all it needs. A size the user
+// sets (GDAL_CACHEMAX) stays.
+constexpr GIntBig kBlockCacheBytes = GIntBig{16} << 20;
+
 void RegisterFormats() {
   static std::once_flag once;
-  std::call_once(once, [] { GDALAllRegister(); });
+  std::call_once(once, [] {
+    GDALAllRegister();
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
+  });
 }
 
 std::string Lower(std::string text) {
