@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ struct FormatCase {
   bool holdsCrs;
   std::vector<std::string> files;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.driver; }
 
 class RasterFormats : public ::testing::TestWithParam<FormatCase> {};
 
