@@ -170,7 +170,9 @@ GridExportOutcome RunRasterExport(const RasterExportRequest& request, const Rast
     outcome.Result = result;
     return outcome;
   };
-  auto cannotWrite = [&](const std::string& why) { return end(GridExportResult::Failed, "Can not write " + path + ": " + why); };
+  auto cannotWrite = [&](const std::string& why) {
+    return end(GridExportResult::Failed, "Can not write " + path + ": " + why);
+  };
 
   GdalMessages messages;
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(request.Driver.c_str());

@@ -54,7 +54,8 @@ struct TileHeights {
   explicit TileHeights(const std::string& tile) : bytes(ReadFile(TileFilePath(tile))), cols(HeaderOf(tile).NumCol) {}
   int operator()(int r, int k) const {
     const std::size_t at = 2 * (static_cast<std::size_t>(r - 1) * cols + static_cast<std::size_t>(k - 1));
-    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) << 8 | static_cast<std::uint8_t>(bytes[at + 1]));
+    const auto high = static_cast<std::uint8_t>(bytes[at]), low = static_cast<std::uint8_t>(bytes[at + 1]);
+    return static_cast<std::int16_t>(high << 8 | low);
   }
   std::string bytes;
   int cols;
@@ -362,7 +363,8 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   const DemTileHeader h = HeaderOf(kLux);
   auto write = [&] {
     std::atomic<bool> stop{false};
-    const GridExportOutcome o = RunTileRasterExport({out, "GTiff", {}}, WholeTile(h), TileFilePath(kLux), nullptr, stop);
+    const GridExportOutcome o =
+        RunTileRasterExport({out, "GTiff", {}}, WholeTile(h), TileFilePath(kLux), nullptr, stop);
     std::string seen = o.Result == GridExportResult::Failed ? "failed" : "not failed";
     for (const std::string& e : o.Errors) seen += "\n" + e;
     return seen;
