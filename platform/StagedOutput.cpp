@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/Interruption.h"
 #include "platform/OutputNames.h"
 #include "platform/SystemCalls.h"
 
@@ -56,8 +57,11 @@ StagedOutput::StagedOutput(const std::string& path) : path_(path) {
   }
   for (int attempt = 0;; ++attempt) {
     std::string stage = PartialName(target_);
+    // Made and listed as one step, for a stop to remove.
+    PartialFiles pending;
     const sys::Status made = sys::MakeDirectory(stage, 0700);
     if (made.Ok()) {
+      pending.Add(stage);
       stage_ = std::move(stage);
       present_ = true;
       break;
@@ -71,9 +75,15 @@ StagedOutput::StagedOutput(const std::string& path) : path_(path) {
 StagedOutput::~StagedOutput() { Discard(); }
 
 void StagedOutput::Discard() {
+  PartialFiles pending;
+  RemoveStage(pending);
+}
+
+void StagedOutput::RemoveStage(PartialFiles& pending) {
   if (!present_) return;
   std::error_code ignored;
   std::filesystem::remove_all(stage_, ignored);
+  pending.Remove(stage_);
   present_ = false;
 }
 
@@ -89,8 +99,11 @@ void StagedOutput::Commit() {
   std::error_code listed;
   for (const auto& entry : std::filesystem::directory_iterator(stage_, listed))
     if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  // The files go in place and the directory goes as one step: a stop finds
+  // either all of them in place or none.
+  PartialFiles pending;
   if (listed) {
-    Discard();
+    RemoveStage(pending);
     Fail(path_, listed.value());
   }
   // The main file last: until it is in place, a reader finds the earlier one.
@@ -109,7 +122,7 @@ void StagedOutput::Commit() {
       if (!p->kept.empty()) (void)sys::Rename(p->kept, p->target);
       else if (!p->existed) (void)sys::Unlink(p->target);
     }
-    Discard();
+    RemoveStage(pending);
   };
   for (const std::string& name : names) {
     const bool isMain = name == mainName;
@@ -139,7 +152,7 @@ void StagedOutput::Commit() {
     }
     placed.push_back(std::move(p));
   }
-  Discard();
+  RemoveStage(pending);
 }
 
 }  // namespace orolith

@@ -6,7 +6,8 @@
 // will be; Commit moves every file from there into place. On every other way
 // out the directory and all in it are removed, and earlier files stay exactly
 // as they were. A killed process may leave the hidden directory behind, never
-// a half-written target.
+// a half-written target; a tool stopped by SIGINT or SIGTERM removes it
+// (Interruption.h) and puts nothing in place after the stop.
 //
 // As with OutputFile, a symbolic link as the target is followed (the file it
 // leads to is replaced, the files beside it go beside that file) and a target
@@ -21,6 +22,8 @@
 #include <string>
 
 namespace orolith {
+
+class PartialFiles;
 
 class StagedOutput {
  public:
@@ -51,6 +54,8 @@ class StagedOutput {
   std::string InTargetTerms(std::string text) const;
 
  private:
+  void RemoveStage(PartialFiles& pending);
+
   std::string path_;       // as given: the name every message carries
   std::string target_;     // the main file replaced, symbolic links followed
   std::string targetDir_;  // its directory, with the final "/" ("" for here)
