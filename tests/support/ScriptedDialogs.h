@@ -26,6 +26,9 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> inputAnswers;  // nullopt = Cancel
+  // The filters chosen in the save dialogs that ask for one, in turn; an
+  // empty queue keeps the one shown first.
+  std::deque<int> saveFilterAnswers;
 
   std::vector<FileDialogOptions> fileDialogs;
   std::vector<std::string> inputCaptions;
@@ -33,6 +36,10 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> SaveFile(const FileDialogOptions& o) override {
     std::lock_guard lock(mutex_);
     fileDialogs.push_back(o);
+    if (o.filterIndex && !saveFilterAnswers.empty()) {
+      *o.filterIndex = saveFilterAnswers.front();
+      saveFilterAnswers.pop_front();
+    }
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();
