@@ -182,6 +182,32 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"netCDF", "w.nc", "netCDF", GDT_Int16, -9999, true, {"w.nc"}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.driver); });
 
+// What readers other than GDAL go by: the coordinate variables, one
+// position for each row (stored south to north) and each column.
+TEST(RasterExport, NetCdfCoordinatesAreTheSamplePositions) {
+  TempDir tmp;
+  const DemTileHeader h = HeaderOf(kLux);
+  const std::string out = tmp / "w.nc";
+  std::atomic<bool> stop{false};
+  ASSERT_EQ(RunTileRasterExport({out, "netCDF", {}}, InnerWindow(h), TileFilePath(kLux), nullptr, stop).Result,
+            GridExportResult::Written);
+  auto values = [&](const char* variable) {
+    Dataset d = Open("NETCDF:" + out + ":" + variable);
+    std::vector<double> v;
+    if (!d) return v;
+    v.resize(static_cast<std::size_t>(d->GetRasterXSize()));
+    if (d->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, d->GetRasterXSize(), 1, v.data(), d->GetRasterXSize(), 1,
+                                      GDT_Float64, 0, 0) != CE_None)
+      v.clear();
+    return v;
+  };
+  const std::vector<double> lat = values("lat"), lon = values("lon");
+  ASSERT_EQ(lat.size(), 60u);
+  ASSERT_EQ(lon.size(), 75u);
+  for (int i = 0; i < 60; ++i) EXPECT_NEAR(lat[59 - i], RowLatitude(h, 11 + i), 1e-9) << i;
+  for (int j = 0; j < 75; ++j) EXPECT_NEAR(lon[j], ColumnLongitude(h, 6 + j), 1e-9) << j;
+}
+
 std::string Item(GDALDataset& d, const char* key) {
   const char* value = d.GetMetadataItem(key, "IMAGE_STRUCTURE");
   return value ? value : "";
