@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/BufferedOutputFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 
@@ -73,80 +74,93 @@ bool FirstTaken(std::int64_t first, std::int64_t step, std::int64_t lowest, std:
   return true;
 }
 
+// The columns every scanned row takes, with each one's longitude formatted
+// once, the comma that follows it included.
+struct TakenColumns {
+  std::vector<std::int32_t> offsets;  // byte offset of the sample in its row
+  std::vector<char> lonTexts;         // kSlot bytes per column
+  std::vector<std::uint8_t> lonLengths;
+};
+
+TakenColumns TakeColumns(const DemTileHeader& header, std::int32_t firstCol, std::int32_t lastCol,
+                         std::int32_t ColStep, char separator) {
+  TakenColumns columns;
+  std::int64_t k = 0;
+  std::int64_t stride = 0;
+  if (!FirstTaken(firstCol, ColStep, 1, k, stride)) return columns;
+  for (; k <= lastCol; k += stride) {
+    const std::size_t at = columns.lonTexts.size();
+    columns.lonTexts.resize(at + kSlot);
+    std::size_t n = FormatGeneral(ColumnLongitude(header, k), separator, columns.lonTexts.data() + at);
+    columns.lonTexts[at + n++] = ',';
+    columns.lonLengths.push_back(static_cast<std::uint8_t>(n));
+    columns.offsets.push_back(static_cast<std::int32_t>(2 * (k - 1)));
+  }
+  return columns;
+}
+
+// The bar's maximum: the window's rows, LastRow clamped to lastRow, counted
+// by rowsPerMark. A window inverted by a mark or more is refused.
+std::int32_t ProgressMaximum(const SelectionWindow& window, std::int32_t RowStep, std::int32_t rowsPerMark,
+                             std::int32_t lastRow) {
+  using checked::Div;
+  const std::int32_t range = Div<std::int32_t>(window.LastRow - window.FirstRow, rowsPerMark);
+  if (range < 0)
+    throw Error("Rows " + std::to_string(window.FirstRow) + " to " + std::to_string(window.LastRow) +
+                " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
+                std::to_string(range) + ")");
+  return std::max<std::int32_t>(Div<std::int32_t>(lastRow - window.FirstRow, rowsPerMark), 0);
+}
+
 }  // namespace
 
 AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWindow& window,
                                   std::int32_t RowStep, std::int32_t ColStep,
                                   const TileSampleStore& samples, const std::string& outputPath,
                                   ProgressBar* progress, char separator) {
-  using namespace checked;
   const std::int32_t numRow = std::max<std::int32_t>(header.NumRow, 0);
   const std::int32_t numCol = std::max<std::int32_t>(header.NumCol, 0);
-
   RequireWholeTile(samples, numRow, numCol);
 
   const std::int32_t firstRow = window.FirstRow;
   const std::int32_t lastRow = std::min<std::int32_t>(window.LastRow, numRow);
-  const std::int32_t firstCol = window.FirstCol;
-  const std::int32_t lastCol = std::min<std::int32_t>(window.LastCol, numCol);
-
   // Every row is taken with a step of 0, and the bar counts them.
   const std::int32_t rowsPerMark = RowStep == 0 ? 1 : RowStep;
-  const std::int32_t range = Div<std::int32_t>(window.LastRow - firstRow, rowsPerMark);
-  if (range < 0)
-    throw Error("Rows " + std::to_string(firstRow) + " to " + std::to_string(window.LastRow) +
-                " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
-                std::to_string(range) + ")");
-  const std::int32_t shownRange = std::max<std::int32_t>(Div<std::int32_t>(lastRow - firstRow, rowsPerMark), 0);
+  const std::int32_t maximum = ProgressMaximum(window, RowStep, rowsPerMark, lastRow);
+  const TakenColumns columns =
+      TakeColumns(header, window.FirstCol, std::min<std::int32_t>(window.LastCol, numCol), ColStep, separator);
 
-  // The taken columns are the same in every scanned row: format each
-  // longitude once, with the comma that follows it.
-  std::vector<std::int32_t> offsets;            // byte offset of the sample in its row
-  std::vector<char> lonTexts;                   // kSlot bytes per taken column
-  std::vector<std::uint8_t> lonLengths;
-  std::int64_t k = 0;
-  std::int64_t colStride = 0;
-  if (FirstTaken(firstCol, ColStep, 1, k, colStride)) {
-    for (; k <= lastCol; k += colStride) {
-      const double lon = ColumnLongitude(header, k);
-      const std::size_t at = lonTexts.size();
-      lonTexts.resize(at + kSlot);
-      std::size_t n = FormatGeneral(lon, separator, lonTexts.data() + at);
-      lonTexts[at + n++] = ',';
-      lonLengths.push_back(static_cast<std::uint8_t>(n));
-      offsets.push_back(static_cast<std::int32_t>(2 * (k - 1)));
-    }
-  }
-
-  ProgressShown shown(progress, shownRange);
+  ProgressShown shown(progress, maximum);
   BufferedOutputFile out(outputPath);
   const HeightTexts& heights = Heights();
-  const std::uint8_t* const data = samples.Data();
-  const std::uint16_t noData = static_cast<std::uint16_t>(header.BrackCode);
-  const std::size_t taken = offsets.size();
+  const std::int16_t noData = header.BrackCode;
+  const std::size_t taken = columns.offsets.size();
+  const std::int32_t* const offsets = columns.offsets.data();
+  const char* const lonTexts = columns.lonTexts.data();
+  const std::uint8_t* const lonLengths = columns.lonLengths.data();
   AsciiExportResult result;
 
   std::int64_t r = 0;
   std::int64_t rowStride = 0;
   if (FirstTaken(firstRow, RowStep, 1, r, rowStride)) {
     for (; r <= lastRow; r += rowStride) {
-      const double lat = RowLatitude(header, r);
       char latText[kSlot] = {};
-      std::size_t latLength = FormatGeneral(lat, separator, latText);
+      std::size_t latLength = FormatGeneral(RowLatitude(header, r), separator, latText);
       latText[latLength++] = ',';
-      const std::uint8_t* row = data + std::size_t{2} * static_cast<std::size_t>(numCol) * static_cast<std::size_t>(r - 1);
+      const std::uint8_t* row =
+          samples.Data() + std::size_t{2} * static_cast<std::size_t>(numCol) * static_cast<std::size_t>(r - 1);
       for (std::size_t j = 0; j < taken; ++j) {
-        const std::uint8_t* s = row + offsets[j];
-        const std::uint16_t z = static_cast<std::uint16_t>((s[0] << 8) | s[1]);
+        const std::int16_t z = LoadBigEndian<std::int16_t>(row + offsets[j]);
         if (z == noData) continue;
+        const std::uint16_t height = static_cast<std::uint16_t>(z);
         char* const line = out.Reserve(kMaxLine);
         char* p = line;
         std::memcpy(p, latText, kSlot);
         p += latLength;
-        std::memcpy(p, lonTexts.data() + j * kSlot, kSlot);
+        std::memcpy(p, lonTexts + j * kSlot, kSlot);
         p += lonLengths[j];
-        std::memcpy(p, heights.text[z].data(), 8);
-        out.Commit(static_cast<std::size_t>(p - line) + heights.length[z]);
+        std::memcpy(p, heights.text[height].data(), 8);
+        out.Commit(static_cast<std::size_t>(p - line) + heights.length[height]);
         ++result.Records;
       }
       if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / rowsPerMark));

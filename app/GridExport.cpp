@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "grid/GridFileWriter.h"
+#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
+#include "platform/ProgressBar.h"
 
 namespace orolith {
 
@@ -51,11 +52,91 @@ GridExportPlan PlanGridExport(const DemTileHeader& header, const EdgeValues& edg
   return plan;
 }
 
-GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& tileFilePath,
-                                TileSampleStore& samples, const std::atomic<bool>& stop) {
+namespace {
+
+// The heights of the samples decoded so far, in 16 bits for the vector code;
+// seen is all ones once a value went by.
+struct SampleHeights {
+  std::int16_t low = INT16_MAX;
+  std::int16_t high = INT16_MIN;
+  std::int16_t seen = 0;
+
+  GridHeightRange Range() const {
+    GridHeightRange range;
+    if (seen) {
+      range.Min = low;
+      range.Max = high;
+    }
+    return range;
+  }
+};
+
+// The count big-endian samples at in as grid nodes, a no-data sample making
+// a blank node; heights takes in the values. Written with masks instead of
+// branches, in 16 bits where it can be, so that it vectorises.
+void DecodeNodeRow(const std::uint8_t* in, std::int32_t count, std::int16_t noData, float* nodes,
+                   SampleHeights& heights) {
+  constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(GridBlankStored);
+  std::int16_t low = heights.low, high = heights.high, seen = heights.seen;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const auto s = LoadBigEndian<std::int16_t>(in + 2 * j);
+    const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
+    const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
+    nodes[j] = std::bit_cast<float>((bits & keep32) | (kBlankBits & ~keep32));
+    low = std::min(low, static_cast<std::int16_t>((s & keep) | (INT16_MAX & ~keep)));
+    high = std::max(high, static_cast<std::int16_t>((s & keep) | (INT16_MIN & ~keep)));
+    seen = static_cast<std::int16_t>(seen | keep);
+  }
+  heights = {low, high, seen};
+}
+
+void ShowProgress(ProgressBar* progress, std::int32_t rows) {
+  if (!progress) return;
+  progress->SetMin(0);
+  progress->SetMax(rows);
+  progress->SetPosition(0);
+  progress->SetVisible(true);
+}
+
+enum class RowsEnd { Written, Stopped, SamplesLost };
+
+// The plan's nodes into out, grid row 1 (the southernmost) first, in chunks
+// of about a megabyte, each row as soon as its samples are loaded; heights
+// takes in the values. The window lies inside the tile and the samples hold
+// the whole tile (both checked before), so every row is read in place.
+RowsEnd WriteNodeRows(GridFileWriter& out, const GridExportPlan& plan, TileSampleStore& samples,
+                      const std::atomic<bool>& stop, ProgressBar* progress, SampleHeights& heights) {
   const DemTileHeader& h = plan.Header;
   const SelectionWindow& w = plan.Window;
   const std::int32_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
+  const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
+  std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
+  for (std::int32_t f = 1; f <= numRow;) {
+    const std::int32_t rows = std::min(chunkRows, numRow - f + 1);
+    for (std::int32_t t = 0; t < rows; ++t, ++f) {
+      if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
+      const std::int32_t r = w.FirstRow + numRow - f;  // the tile row of grid row f
+      const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+      try {
+        samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
+      } catch (const FileError&) {
+        return RowsEnd::SamplesLost;
+      }
+      float* const nodes = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
+      DecodeNodeRow(samples.Data() + rowAt, numCol, h.BrackCode, nodes, heights);
+      if (progress) progress->SetPosition(f);
+    }
+    out.WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
+  }
+  return RowsEnd::Written;
+}
+
+}  // namespace
+
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& samplePath,
+                                TileSampleStore& samples, const std::atomic<bool>& stop) {
+  const DemTileHeader& h = plan.Header;
   ProgressBar* const progress = grid.ProgressBar();
   grid.Cape = plan.Cape;
 
@@ -74,7 +155,7 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
   try {
     // A sample file that is plainly too short is refused before the grid
     // file is begun.
-    RequireWholeTileFile(tileFilePath, h.NumRow, h.NumCol);
+    RequireWholeTileFile(samplePath, h.NumRow, h.NumCol);
     rcGridCape header = plan.Cape;
     header.MinZ = 0.0;  // until the heights are known
     header.MaxZ = 0.0;
@@ -87,73 +168,26 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
     }
     // Grid rows run south to north: the samples arrive from the end of the
     // file while the first rows are already being written.
-    if (!samples.OpenTileSamplesFromEnd(tileFilePath)) {
+    if (!samples.OpenTileSamplesFromEnd(samplePath)) {
       report(kCannotOpenFile);
       return end(GridExportResult::Failed);
     }
     RequireWholeTile(samples, h.NumRow, h.NumCol);
-
-    if (progress) {
-      progress->SetMin(0);
-      progress->SetMax(numRow);
-      progress->SetPosition(0);
-      progress->SetVisible(true);
-    }
-    // The height range is kept in 16 bits while the rows go by, with a flag
-    // for whether any value was seen; a window without any value keeps the
-    // starting values 1e38 and -1e38.
-    std::int16_t low = INT16_MAX, high = INT16_MIN, seen = 0;
-    const std::int16_t noData = h.BrackCode;
-    // Every node is written once, in the file's order: grid rows run south
-    // to north, so grid row f is tile row FirstRow + NumRow - f. A no-data
-    // sample makes a blank node. The rows go out in chunks of about a
-    // megabyte.
-    constexpr float kBlank = GridBlankStored;
-    constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(kBlank);
-    const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
-    std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
-    for (std::int32_t f = 1; f <= numRow;) {
-      const std::int32_t rows = std::min(chunkRows, numRow - f + 1);
-      for (std::int32_t t = 0; t < rows; ++t, ++f) {
-        if (stop.load(std::memory_order_relaxed)) return end(GridExportResult::Stopped);
-        const std::int32_t r = w.FirstRow + numRow - f;
-        // The window lies inside the tile and the file holds the whole tile
-        // (both checked above), so the row's samples are read in place.
-        const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
+    ShowProgress(progress, plan.Cape.NumRow);
+    SampleHeights heights;
+    switch (WriteNodeRows(*out, plan, samples, stop, progress, heights)) {
+      case RowsEnd::Written:
+        break;
+      case RowsEnd::Stopped:
+        return end(GridExportResult::Stopped);
+      case RowsEnd::SamplesLost:
         // Samples that cannot be read are samples that cannot be loaded,
         // whenever the load finds out.
-        try {
-          samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
-        } catch (const FileError&) {
-          report(kCannotOpenFile);
-          return end(GridExportResult::Failed);
-        }
-        const std::uint8_t* in = samples.Data() + rowAt;
-        float* row = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
-        // Written with masks instead of branches, in 16 bits where it can
-        // be, so that it vectorises.
-        for (std::int32_t j = 0; j < numCol; ++j) {
-          std::uint16_t raw;
-          std::memcpy(&raw, in + 2 * j, 2);
-          // Big-endian in the file, so the bytes swap on any host.
-          const auto s = static_cast<std::int16_t>(std::endian::native == std::endian::little
-                                                       ? static_cast<std::uint16_t>(raw << 8 | raw >> 8)
-                                                       : raw);
-          const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
-          const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
-          const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
-          row[j] = std::bit_cast<float>((bits & keep32) | (kBlankBits & ~keep32));
-          low = std::min(low, static_cast<std::int16_t>((s & keep) | (INT16_MAX & ~keep)));
-          high = std::max(high, static_cast<std::int16_t>((s & keep) | (INT16_MIN & ~keep)));
-          seen = static_cast<std::int16_t>(seen | keep);
-        }
-        if (progress) progress->SetPosition(f);
-      }
-      out->WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
+        report(kCannotOpenFile);
+        return end(GridExportResult::Failed);
     }
-    const double min = seen ? low : 1e38;
-    const double max = seen ? high : -1e38;
-    out->Close(min, max);
+    const GridHeightRange range = heights.Range();
+    out->Close(range.Min, range.Max);
   } catch (const std::exception& e) {
     report(e.what());
     return end(GridExportResult::Failed);

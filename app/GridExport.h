@@ -12,6 +12,7 @@
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSamples.h"
+#include "grid/GSGridTypes.h"
 #include "grid/GridFile.h"
 
 namespace orolith {
@@ -44,27 +45,23 @@ struct GridExportOutcome {
   std::vector<std::string> Errors;
 };
 
-// Writes plan into grid.GridName as a new file that replaces an earlier one
-// only when complete: the header, then every node once in the file's order
-// (tile row FirstRow + i is grid row NumRow - i), a no-data sample making a
-// blank node, and at the end the height range. The samples of tileFilePath
-// are loaded into samples for the run and closed on every way out.
-// grid.ProgressBar(), when set, shows the rows done; grid.Cape becomes the
-// plan's. The grid itself is never opened.
+// Writes plan into grid.GridName: the header, every node once in the file's
+// order (tile row FirstRow + i is grid row NumRow - i; a no-data sample makes
+// a blank node), then the height range. The file replaces an earlier one
+// only when complete. The samples of samplePath are loaded into samples
+// for the run and released on every way out; a failure to release them is
+// reported and the run goes on. grid.Cape becomes the plan's, and
+// grid.ProgressBar(), when set, shows the rows done; the grid itself is never
+// opened. stop is looked at before each row: when set, the run drops the
+// unfinished file and ends Stopped.
 //
-// A sample file that is there but shorter than the header says is refused
-// first. Failures end the run with their message in Errors, and an earlier
-// file of the grid's name stays exactly as it was (no file, where there was
-// none): "Error Grid Initialization" and, on its next line, why, when the file
-// cannot be begun; "Can not open file" when the samples cannot be loaded; a
-// sample file shorter than its header says; the message of any error raised
-// on the way (a failed write names the grid file and the system's reason).
-// Failures to release the samples are reported and the run goes on. Nothing
-// is shown and nothing beeps: the front end does that with the outcome.
-//
-// stop is looked at before each row: when set, the run drops the unfinished
-// file, releases the samples and ends Stopped.
-GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& tileFilePath,
+// A failure ends the run with its message in Errors, an earlier file of the
+// grid's name left exactly as it was: "Error Grid Initialization" and, on
+// its next line, why, when the file cannot be begun; "Can not open file"
+// when the samples cannot be loaded; a sample file shorter than its header
+// says (refused first); the message of any other error on the way. Nothing
+// is shown: the front end does that with the outcome.
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& samplePath,
                                 TileSampleStore& samples, const std::atomic<bool>& stop);
 
 }  // namespace orolith

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Checked.h"
+#include "platform/Errors.h"
 
 namespace orolith {
 

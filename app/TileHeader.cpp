@@ -56,7 +56,7 @@ std::string TileName(const std::string& dir) {
 
 std::string TileHeaderPath(const std::string& dir) { return WithFallback(dir, ".hdr", ".HDR"); }
 
-std::string TileFilePath(const std::string& dir) { return WithFallback(dir, ".dem", ".DEM"); }
+std::string TileSamplePath(const std::string& dir) { return WithFallback(dir, ".dem", ".DEM"); }
 
 void ScanTileHeader(TextReader& reader, DemTileHeader& header) {
   // The letters end NROWS, NCOLS, (BANDGAPBYTE)S, (NODA)TA, ULXMAP, ULYMAP,

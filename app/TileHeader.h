@@ -43,7 +43,7 @@ std::string TileName(const std::string& dir);
 std::string TileHeaderPath(const std::string& dir);
 
 // dir + "/" + N + ".dem", falling back to dir/N.DEM in the same way.
-std::string TileFilePath(const std::string& dir);
+std::string TileSamplePath(const std::string& dir);
 
 // The ten-step scan on an open reader. Each field is stored into header as
 // soon as its number has been read, so a scan that fails part-way leaves the

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
@@ -16,28 +17,20 @@ TileSampleStore::~TileSampleStore() { CloseTileSamples(); }
 
 void TileSampleStore::Unmap::operator()(std::uint8_t* p) const { ::munmap(p, length); }
 
-bool TileSampleStore::MapTileFile(const std::string& path) {
-  // O_RDONLY without O_CREAT: a missing tile stays missing.
-  const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
+bool TileSampleStore::OpenAndLock(const std::string& path) {
+  // O_RDONLY without O_CREAT: a missing tile stays missing. On the ways out
+  // below the file is closed, which also drops the lock.
+  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY | O_CLOEXEC);
   if (!opened.Ok()) return false;
-  const int fd = opened.value;
+  const int fd = opened.value.Descriptor();
   // A writer that cooperates takes LOCK_EX; if one is at work now the tile is
   // not in a state to be read.
-  if (!sys::Lock(fd, LOCK_SH | LOCK_NB).Ok()) {
-    (void)sys::Close(fd);
-    return false;
-  }
+  if (!sys::Lock(fd, LOCK_SH | LOCK_NB).Ok()) return false;
   const sys::Result<struct stat> st = sys::Fstat(fd);
-  if (!st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) {
-    (void)sys::Close(fd);  // closing also drops the lock
-    return false;
-  }
-  if (st.value.st_size > INT32_MAX) {
-    (void)sys::Close(fd);
-    throw RangeCheckError();
-  }
+  if (!st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) return false;
+  if (st.value.st_size > INT32_MAX) throw RangeCheckError();
   (void)sys::Advise(fd, POSIX_FADV_SEQUENTIAL);  // only a hint
-  fd_ = fd;
+  file_ = std::move(opened.value);
   size_ = static_cast<std::int32_t>(st.value.st_size);
   path_ = path;
   return true;
@@ -53,10 +46,10 @@ bool TileSampleStore::AllocateData() {
 }
 
 bool TileSampleStore::OpenTileSamples(const std::string& path) {
-  if (!MapTileFile(path)) return false;
+  if (!OpenAndLock(path)) return false;
   const std::size_t want = static_cast<std::size_t>(size_);
   // A read error, or a file that shrank under us, loads nothing.
-  if (!AllocateData() || sys::Read(fd_, data_.get(), want).value != want) {
+  if (!AllocateData() || sys::Read(file_.Descriptor(), data_.get(), want).value != want) {
     CloseTileSamples();
     return false;
   }
@@ -65,7 +58,7 @@ bool TileSampleStore::OpenTileSamples(const std::string& path) {
 }
 
 bool TileSampleStore::OpenTileSamplesFromEnd(const std::string& path) {
-  if (!MapTileFile(path)) return false;
+  if (!OpenAndLock(path)) return false;
   if (!AllocateData()) {
     CloseTileSamples();
     return false;
@@ -86,7 +79,8 @@ void TileSampleStore::LoadFromEnd() {
   while (end > 0 && !stopLoading_.load(std::memory_order_relaxed)) {
     const std::size_t start = end > kPiece ? end - kPiece : 0;
     const std::size_t want = end - start;
-    const sys::Result<std::size_t> read = sys::ReadAt(fd_, data_.get() + start, want, static_cast<off_t>(start));
+    const sys::Result<std::size_t> read =
+        sys::ReadAt(file_.Descriptor(), data_.get() + start, want, static_cast<off_t>(start));
     if (read.value != want) {
       error = read.error != 0 ? read.error : ENODATA;  // no error: the file has shrunk
       break;
@@ -115,8 +109,10 @@ void TileSampleStore::StopLoading() {
   loader_.join();
 }
 
+bool TileSampleStore::OpenTileSamplesUnloaded(const std::string& path) { return OpenAndLock(path); }
+
 void TileSampleStore::ReadFileAt(std::size_t offset, void* data, std::size_t size) const {
-  const sys::Result<std::size_t> read = sys::ReadAt(fd_, data, size, static_cast<off_t>(offset));
+  const sys::Result<std::size_t> read = sys::ReadAt(file_.Descriptor(), data, size, static_cast<off_t>(offset));
   if (read.value != size)
     throw FileError(SystemErrorText("Can not read", path_, read.error != 0 ? read.error : ENODATA));
 }
@@ -126,7 +122,7 @@ std::int16_t TileSampleStore::TileSample(std::int32_t NumCol, std::int32_t r, st
   const std::int32_t index = Add(Mul(NumCol, Sub(r, 1)), Sub(k, 1));
   const std::int32_t offset = Mul(2, index);
   if (offset < 0 || offset > size_ - 2) throw RangeCheckError();
-  return BigEndianSample(data_.get() + offset);
+  return LoadBigEndian<std::int16_t>(data_.get() + offset);
 }
 
 std::vector<std::string> TileSampleStore::CloseTileSamples() {
@@ -135,11 +131,8 @@ std::vector<std::string> TileSampleStore::CloseTileSamples() {
   data_.reset();
   size_ = 0;
   path_.clear();
-  if (fd_ >= 0) {
-    // The lock goes with the descriptor.
-    if (!sys::Close(fd_).Ok()) failures.push_back("No Closing");
-    fd_ = -1;
-  }
+  // The lock goes with the descriptor.
+  if (!file_.Close().Ok()) failures.push_back("No Closing");
   return failures;
 }
 

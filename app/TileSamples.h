@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SystemCalls.h"
+
 namespace orolith {
 
 // What a conversion tells the user when the samples cannot be loaded.
@@ -37,7 +39,7 @@ class TileSampleStore {
   TileSampleStore(const TileSampleStore&) = delete;
   TileSampleStore& operator=(const TileSampleStore&) = delete;
 
-  // Loads the file at path (see TileFilePath) whole, by one sequential read
+  // Loads the file at path (see TileSamplePath) whole, by one sequential read
   // loop. True: samples can be fetched until CloseTileSamples. False: the file
   // is missing, empty, locked by a writer, unreadable or does not fit in
   // memory; nothing is loaded, nothing is left open, nothing is created, and
@@ -58,14 +60,14 @@ class TileSampleStore {
   // caller's.
   void WaitLoadedFrom(std::size_t offset);
 
-  // The first part of OpenTileSamples: opens the file read-only, takes the
-  // shared lock, gives the sequential-read hint and takes the size. Same
-  // results as OpenTileSamples; on true the file is held but not yet read.
-  bool MapTileFile(const std::string& path);
+  // Opens the file as the loads do (read-only, shared lock, size known) but
+  // loads nothing: for a reader that holds a row at a time and fetches it
+  // with ReadFileAt. Same results as OpenTileSamples.
+  bool OpenTileSamplesUnloaded(const std::string& path);
 
-  // After MapTileFile, instead of a load: size bytes at offset straight from
-  // the file, for a reader that holds a row at a time. FileError naming the
-  // file when they cannot all be read (the file has shrunk, a read error).
+  // After OpenTileSamplesUnloaded, instead of a load: size bytes at offset
+  // straight from the file. FileError naming the file when they cannot all
+  // be read (the file has shrunk, a read error).
   void ReadFileAt(std::size_t offset, void* data, std::size_t size) const;
 
   // Sample at 1-based row r and column k of a tile NumCol columns wide. The
@@ -87,7 +89,7 @@ class TileSampleStore {
   // (or not all of the file) is loaded.
   Memory ReleaseData(std::vector<std::string>& failures);
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // Bytes loaded (the file's size); 0 when closed.
   std::int32_t Size() const { return size_; }
   // The loaded bytes, Size() of them; null when closed.
@@ -95,11 +97,14 @@ class TileSampleStore {
   const std::string& Path() const { return path_; }
 
  private:
+  // The first part of both opens: the file opened read-only, the shared lock
+  // taken, the size known; nothing read yet.
+  bool OpenAndLock(const std::string& path);
   bool AllocateData();
   void LoadFromEnd();
   void StopLoading();
 
-  int fd_ = -1;
+  sys::File file_;
   std::int32_t size_ = 0;
   Memory data_{nullptr, Unmap{0}};
   std::string path_;
@@ -121,10 +126,5 @@ void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::
 // a file that is there and not empty but too short. A file that cannot be
 // looked at passes (loading it reports why).
 void RequireWholeTileFile(const std::string& path, std::int32_t numRow, std::int32_t numCol);
-
-// The big-endian sample at p (the first byte is the high byte).
-inline std::int16_t BigEndianSample(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
-}
 
 }  // namespace orolith

@@ -14,18 +14,18 @@
 
 #include "app/GridExport.h"
 #include "bench/BestOfFive.h"
+#include "bench/FullTile.h"
 #include "tests/support/TileGenerator.h"
 
 namespace {
 
 void BM_GridExportFullTile(benchmark::State& state) {
   using namespace orolith;
-  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
   DemTileHeader header;
-  ReadTileHeader(TileHeaderPath(dir), header);
+  const std::string dir = bench::FullTile(header);
   // The window as the spin edits give it at the tile's full extent.
   const GridExportPlan plan = PlanGridExport(header, EdgesForTile(header).Values());
-  const std::string output = bench::DataDir() + "/W140N90-out.grd";
+  const std::string output = bench::DataDir() + "/" + bench::kFullTileName + "-out.grd";
   std::atomic<bool> stop{false};
 
   for (auto _ : state) {
@@ -39,7 +39,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
     ProgressBar progress;
     grid.SetProgressBar(&progress);
     TileSampleStore samples;
-    const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(dir), samples, stop);
+    const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(dir), samples, stop);
     if (outcome.Result != GridExportResult::Written) {
       state.SkipWithError(outcome.Errors.empty() ? "failed" : outcome.Errors.front().c_str());
       return;
@@ -49,7 +49,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
   state.SetBytesProcessed(bytes * state.iterations());
   state.counters["nodes"] = static_cast<double>(plan.Cape.NumCol) * plan.Cape.NumRow;
   state.counters["grid_MB"] = static_cast<double>(bytes) / 1e6;
-  state.counters["samples_MB"] = static_cast<double>(std::filesystem::file_size(TileFilePath(dir))) / 1e6;
+  state.counters["samples_MB"] = static_cast<double>(std::filesystem::file_size(TileSamplePath(dir))) / 1e6;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -21,18 +21,13 @@
 #include "app/relief/ReliefImage.h"
 #include "app/gui/TilePreview.h"
 #include "platform/gui/Application.h"
+#include "bench/FullTile.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TileGenerator.h"
 
 namespace {
 
 using namespace orolith;
-
-std::string FullTile(DemTileHeader& header) {
-  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
-  ReadTileHeader(TileHeaderPath(dir), header);
-  return dir;
-}
 
 // The view of the whole tile, 1024 pixels wide.
 ReliefView WholeTile1024(const DemTileHeader& h) {
@@ -48,9 +43,9 @@ ReliefView WholeTile1024(const DemTileHeader& h) {
 // whole tile.
 void BM_PreviewImageFromMemory(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
+  const std::string dir = bench::FullTile(h);
   TileSampleStore samples;
-  if (!samples.OpenTileSamples(TileFilePath(dir))) {
+  if (!samples.OpenTileSamples(TileSamplePath(dir))) {
     state.SkipWithError("Can not open file");
     return;
   }
@@ -81,11 +76,11 @@ BENCHMARK(BM_PreviewImageFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime
 // The same from the file: the one read of the samples included.
 void BM_PreviewImageFromFile(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
+  const std::string dir = bench::FullTile(h);
   const ReliefView view = WholeTile1024(h);
   RgbImage image;
   for (auto _ : state) {
-    const auto relief = LoadReliefPyramid(h, TileFilePath(dir));
+    const auto relief = LoadReliefPyramid(h, TileSamplePath(dir));
     RenderRelief(*relief, view, kNoDataGrey, image);
     benchmark::DoNotOptimize(image.Pixels.data());
   }
@@ -96,8 +91,8 @@ BENCHMARK(BM_PreviewImageFromFile)->Unit(benchmark::kMillisecond)->UseRealTime()
 // argument's pixels per sample (in hundredths), panned a little each time.
 void BM_PyramidRedraw(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
-  const auto relief = LoadReliefPyramid(h, TileFilePath(dir));
+  const std::string dir = bench::FullTile(h);
+  const auto relief = LoadReliefPyramid(h, TileSamplePath(dir));
   const double scale = state.range(0) / 100.0;
   ReliefView view;
   view.ScaleX = view.ScaleY = scale;
@@ -158,8 +153,8 @@ class StallMeter {
 // drawn, then "To GS Grid..." of the whole tile until the controls are back.
 void BM_WindowStalls(benchmark::State& state) {
   DemTileHeader h;
-  const std::string dir = FullTile(h);
-  const std::string grid = bench::DataDir() + "/W140N90-preview-bench.grd";
+  const std::string dir = bench::FullTile(h);
+  const std::string grid = bench::DataDir() + "/" + bench::kFullTileName + "-preview-bench.grd";
   test::ScriptedDialogs dialogs;
   StallMeter meter;
   double previewStall = 0, gridStall = 0, previewSeconds = 0;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     request.Driver = RasterDriverForPath(argv[1]);
     if (const char* d = std::getenv("DRIVER")) request.Driver = d;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunTileRasterExport(request, plan, TileFilePath(argv[2]), nullptr, stop);
+    const GridExportOutcome outcome = RunTileRasterExport(request, plan, TileSamplePath(argv[2]), nullptr, stop);
     for (const std::string& e : outcome.Errors) std::fprintf(stderr, "%s\n", e.c_str());
     return outcome.Result == GridExportResult::Written ? 0 : 1;
   } catch (const std::exception& e) {

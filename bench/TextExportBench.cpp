@@ -10,20 +10,20 @@
 #include <string>
 
 #include "app/TextConversion.h"
-#include "platform/NumberFormat.h"
 #include "bench/BestOfFive.h"
+#include "bench/FullTile.h"
+#include "platform/NumberFormat.h"
 #include "tests/support/TileGenerator.h"
 
 namespace {
 
 void BM_TextExportFullTile(benchmark::State& state) {
   using namespace orolith;
-  const std::string dir = bench::EnsureTile(bench::DataDir(), "W140N90");
   DemTileHeader header;
-  ReadTileHeader(TileHeaderPath(dir), header);
+  const std::string dir = bench::FullTile(header);
   // The window as the spin edits give it at the tile's full extent.
-  const std::string output = bench::DataDir() + "/W140N90-out.txt";
-  const TextConversionRequest request{header, EdgesForTile(header).Values(), 1, 0, TileFilePath(dir), output};
+  const std::string output = bench::DataDir() + "/" + bench::kFullTileName + "-out.txt";
+  const TextConversionRequest request{header, EdgesForTile(header).Values(), 1, 0, TileSamplePath(dir), output};
   ProgressBar progress;
   SetDecimalSeparator('.');
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "tests/support/TileGenerator.h"
+#include "bench/FullTile.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::printf("%s\n", orolith::bench::EnsureTile(argv[1], argc > 2 ? argv[2] : "W140N90").c_str());
+    std::printf("%s\n", orolith::bench::EnsureTile(argv[1], argc > 2 ? argv[2] : orolith::bench::kFullTileName).c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -39,6 +39,72 @@ std::size_t CountLines(const std::string& text) {
   return n;
 }
 
+// The four edges as the tile load sets them (north, south, west, east),
+// each moved by its offset in 1/16 steps; false where the load itself
+// would have failed.
+bool MovedEdges(const DemTileHeader& header, const std::int16_t (&offsets)[4], float (&edges)[4]) {
+  try {
+    const Extended lat = header.UpperLeftLat, lon = header.UpperLeftLon;
+    const Extended base[4] = {lat, checked::FSub(lat, checked::FMul(header.NumRow, header.StepLat)), lon,
+                              checked::FAdd(checked::FMul(header.NumCol, header.StepLon), lon)};
+    const double steps[4] = {header.StepLat, header.StepLat, header.StepLon, header.StepLon};
+    for (int i = 0; i < 4; ++i)
+      edges[i] = checked::ToSingle(checked::FAdd(base[i], checked::FMul(offsets[i] / 16.0L, steps[i])));
+  } catch (const Error&) {
+    return false;
+  }
+  return true;
+}
+
+// The text conversion, as the window runs it.
+void CheckTextConversion(const DemTileHeader& header, const float (&edges)[4], std::int8_t rowStep,
+                         std::int8_t colStep, const std::string& demPath, bool wholeTile, bool hasSamples,
+                         const std::string& textPath) {
+  fuzz::WriteBytes(textPath, kKeep);
+  TileSampleStore samples;
+  if (!samples.OpenTileSamples(demPath)) {
+    if (hasSamples) fuzz::Fail("a sample file with bytes could not be opened");
+    return;
+  }
+  bool finished = false;
+  AsciiExportResult result;
+  try {
+    const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
+    result = ExportAsciiFile(header, window, rowStep, colStep, samples, textPath, nullptr, '.');
+    finished = true;
+  } catch (const Error&) {
+  }
+  samples.CloseTileSamples();
+  const std::string out = fuzz::ReadBytes(textPath);
+  if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
+    fuzz::Fail("the record count differs from the lines written");
+  if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
+}
+
+// The grid conversion, as the window's worker runs it.
+void CheckGridConversion(const DemTileHeader& header, const float (&edges)[4], const std::string& demPath,
+                         bool wholeTile, const std::string& gridPath) {
+  try {
+    const GridExportPlan plan = PlanGridExport(header, {edges[0], edges[1], edges[2], edges[3]});
+    const std::int64_t nodes = std::int64_t{plan.Cape.NumCol} * plan.Cape.NumRow;
+    if (nodes > kNodeBudget) return;
+    GridFile grid;
+    grid.GridName = gridPath;
+    TileSampleStore samples;
+    std::atomic<bool> stop{false};
+    const GridExportOutcome outcome = RunGridExport(grid, plan, demPath, samples, stop);
+    if (grid.Opened() || samples.IsOpen()) fuzz::Fail("the grid conversion left a file open");
+    if (outcome.Result == GridExportResult::Failed && outcome.Errors.empty())
+      fuzz::Fail("a failed grid conversion said nothing");
+    if (outcome.Result == GridExportResult::Written) {
+      if (!wholeTile) fuzz::Fail("a grid was written from a short sample file");
+      if (fuzz::ReadBytes(gridPath).size() != static_cast<std::size_t>(56 + 4 * nodes))
+        fuzz::Fail("the grid file has the wrong size");
+    }
+  } catch (const Error&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -65,7 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)made;
   const std::string hdrPath = dir + "/T.hdr", demPath = dir + "/T.dem";
-  const std::string textPath = fuzz::ScratchDir() + "/out.txt", gridPath = fuzz::ScratchDir() + "/out.grd";
   fuzz::WriteBytes(hdrPath, headerText);
   fuzz::WriteBytes(demPath, samplesBytes);
 
@@ -75,67 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Error&) {
     return 0;
   }
-
   float edges[4];
-  try {
-    // North, south, west, east as the tile load sets them, then moved.
-    const Extended lat = header.UpperLeftLat, lon = header.UpperLeftLon;
-    const Extended base[4] = {lat, checked::FSub(lat, checked::FMul(header.NumRow, header.StepLat)), lon,
-                              checked::FAdd(checked::FMul(header.NumCol, header.StepLon), lon)};
-    const double steps[4] = {header.StepLat, header.StepLat, header.StepLon, header.StepLon};
-    for (int i = 0; i < 4; ++i)
-      edges[i] = checked::ToSingle(checked::FAdd(base[i], checked::FMul(offsets[i] / 16.0L, steps[i])));
-  } catch (const Error&) {
-    return 0;  // the tile load itself would have failed
-  }
+  if (!MovedEdges(header, offsets, edges)) return 0;
 
   const bool wholeTile =
       static_cast<std::int64_t>(samplesBytes.size()) >= std::int64_t{2} * header.NumRow * header.NumCol;
-
-  // The text conversion, as the window runs it.
-  fuzz::WriteBytes(textPath, kKeep);
-  {
-    TileSampleStore samples;
-    if (samples.OpenTileSamples(demPath)) {
-      bool finished = false;
-      AsciiExportResult result;
-      try {
-        const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
-        result = ExportAsciiFile(header, window, rowStep, colStep, samples, textPath, nullptr, '.');
-        finished = true;
-      } catch (const Error&) {
-      }
-      samples.CloseTileSamples();
-      const std::string out = fuzz::ReadBytes(textPath);
-      if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
-        fuzz::Fail("the record count differs from the lines written");
-      if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
-    } else if (!samplesBytes.empty()) {
-      fuzz::Fail("a sample file with bytes could not be opened");
-    }
-  }
-
-  // The grid conversion, as the window's worker runs it.
-  try {
-    const GridExportPlan plan = PlanGridExport(header, {edges[0], edges[1], edges[2], edges[3]});
-    const std::int64_t nodes = std::int64_t{plan.Cape.NumCol} * plan.Cape.NumRow;
-    if (nodes <= kNodeBudget) {
-      GridFile grid;
-      grid.GridName = gridPath;
-      TileSampleStore samples;
-      std::atomic<bool> stop{false};
-      const GridExportOutcome outcome = RunGridExport(grid, plan, demPath, samples, stop);
-      if (grid.Opened() || samples.IsOpen()) fuzz::Fail("the grid conversion left a file open");
-      if (outcome.Result == GridExportResult::Failed && outcome.Errors.empty())
-        fuzz::Fail("a failed grid conversion said nothing");
-      if (outcome.Result == GridExportResult::Written) {
-        if (!wholeTile) fuzz::Fail("a grid was written from a short sample file");
-        if (fuzz::ReadBytes(gridPath).size() != static_cast<std::size_t>(56 + 4 * nodes))
-          fuzz::Fail("the grid file has the wrong size");
-      }
-    }
-  } catch (const Error&) {
-  }
+  CheckTextConversion(header, edges, rowStep, colStep, demPath, wholeTile, !samplesBytes.empty(),
+                      fuzz::ScratchDir() + "/out.txt");
+  CheckGridConversion(header, edges, demPath, wholeTile, fuzz::ScratchDir() + "/out.grd");
 
   if (fuzz::ReadBytes(demPath) != samplesBytes || fuzz::ReadBytes(hdrPath) != headerText)
     fuzz::Fail("a conversion changed the tile");

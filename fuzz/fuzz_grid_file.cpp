@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Exercise(grid, data, size);
       grid.CloseGSGrid();
       // The export opens the grid itself; only grids the budget allows.
-      if (size >= 8 && std::int64_t{data[4] | data[5] << 8} * (data[6] | data[7] << 8) <= kNodeBudget)
+      if (size >= 8 && std::int64_t{gridfile::GetU16(data + 4)} * gridfile::GetU16(data + 6) <= kNodeBudget)
         grid.WriteXyzFile(textPath);
     } catch (const Error&) {
       // Arithmetic refusals (a header with 1 column, NaN bounds, ...) and

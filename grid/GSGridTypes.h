@@ -1,14 +1,15 @@
 // The records the grid component shares with its hosts, the blanking
-// convention, and the little-endian field codecs of the Surfer 6 binary grid.
-// The file is little-endian on every host, so fields are always encoded byte
-// by byte and never by viewing host memory as a record.
+// convention, and the field codecs of the Surfer 6 binary grid. The file is
+// little-endian on every host, so fields are always encoded one by one
+// (platform/ByteOrder.h) and never by viewing host memory as a record.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "platform/ByteOrder.h"
 
 namespace orolith {
 
@@ -86,42 +87,15 @@ inline constexpr std::int32_t MaxZOffsetInCape = 44;
 inline constexpr std::int32_t NodeSize = 4;
 inline constexpr unsigned char Id[IdSize] = {'D', 'S', 'B', 'B'};
 
-// Unsigned integers of any width, least significant byte first.
-template <typename U>
-inline void PutLE(unsigned char* p, U v) {
-  for (std::size_t i = 0; i < sizeof(U); ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-template <typename U>
-inline U GetLE(const unsigned char* p) {
-  U v = 0;
-  for (std::size_t i = sizeof(U); i-- > 0;) v = static_cast<U>((v << 8) | p[i]);
-  return v;
-}
-inline void PutU16(unsigned char* p, std::uint16_t v) { PutLE(p, v); }
-inline std::uint16_t GetU16(const unsigned char* p) { return GetLE<std::uint16_t>(p); }
-inline void PutU32(unsigned char* p, std::uint32_t v) { PutLE(p, v); }
-inline std::uint32_t GetU32(const unsigned char* p) { return GetLE<std::uint32_t>(p); }
-inline void PutU64(unsigned char* p, std::uint64_t v) { PutLE(p, v); }
-inline std::uint64_t GetU64(const unsigned char* p) { return GetLE<std::uint64_t>(p); }
-// IEEE floats by their bit patterns.
-template <typename F, typename U>
-inline void PutFloatLE(unsigned char* p, F v) {
-  static_assert(sizeof(F) == sizeof(U));
-  U bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  PutLE(p, bits);
-}
-template <typename F, typename U>
-inline F GetFloatLE(const unsigned char* p) {
-  U bits = GetLE<U>(p);
-  F v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-inline void PutF32(unsigned char* p, float v) { PutFloatLE<float, std::uint32_t>(p, v); }
-inline float GetF32(const unsigned char* p) { return GetFloatLE<float, std::uint32_t>(p); }
-inline void PutF64(unsigned char* p, double v) { PutFloatLE<double, std::uint64_t>(p, v); }
-inline double GetF64(const unsigned char* p) { return GetFloatLE<double, std::uint64_t>(p); }
+// The file's fields, least significant byte first.
+inline void PutU16(unsigned char* p, std::uint16_t v) { StoreLittleEndian(p, v); }
+inline std::uint16_t GetU16(const unsigned char* p) { return LoadLittleEndian<std::uint16_t>(p); }
+inline void PutU32(unsigned char* p, std::uint32_t v) { StoreLittleEndian(p, v); }
+inline std::uint32_t GetU32(const unsigned char* p) { return LoadLittleEndian<std::uint32_t>(p); }
+inline void PutF32(unsigned char* p, float v) { StoreLittleEndian(p, v); }
+inline float GetF32(const unsigned char* p) { return LoadLittleEndian<float>(p); }
+inline void PutF64(unsigned char* p, double v) { StoreLittleEndian(p, v); }
+inline double GetF64(const unsigned char* p) { return LoadLittleEndian<double>(p); }
 
 // The 52-byte header block (file bytes 4..55) from and into a record.
 inline void EncodeCapeBlock(const rcGridCape& cape, unsigned char* block) {

@@ -12,6 +12,7 @@
 
 #include "grid/GridFileWriter.h"
 #include "platform/Checked.h"
+#include "platform/Errors.h"
 #include "platform/SystemCalls.h"
 
 namespace orolith {
@@ -36,23 +37,18 @@ void GridFile::SetMapped(bool mapped) {
 bool GridFile::MapGridFile() {
   if (GridName.empty()) return false;
   // Never created here: a failed open must leave nothing behind.
-  const sys::Result<int> opened = sys::Open(GridName, O_RDWR | O_CLOEXEC);
+  sys::Result<sys::File> opened = sys::OpenFile(GridName, O_RDWR | O_CLOEXEC);
   if (!opened.Ok()) return false;
-  const int fd = opened.value;
+  const int fd = opened.value.Descriptor();
   const sys::Result<struct stat> st = sys::Fstat(fd);
   // An empty file cannot be mapped; 2 GiB or more does not fit FileSize.
-  if (!st.Ok() || st.value.st_size <= 0 || st.value.st_size > std::numeric_limits<std::int32_t>::max()) {
-    (void)sys::Close(fd);
+  if (!st.Ok() || st.value.st_size <= 0 || st.value.st_size > std::numeric_limits<std::int32_t>::max())
     return false;
-  }
   const sys::Result<void*> view =
       sys::Map(fd, static_cast<std::size_t>(st.value.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, 0);
-  if (!view.Ok()) {
-    (void)sys::Close(fd);
-    return false;
-  }
+  if (!view.Ok()) return false;
   (void)sys::Advise(fd, POSIX_FADV_SEQUENTIAL);  // only a hint
-  hMapping = fd;
+  hMapping = std::move(opened.value);
   FileSize = static_cast<std::int32_t>(st.value.st_size);
   pMappedFile = static_cast<unsigned char*>(view.value);
   return true;
@@ -65,10 +61,7 @@ void GridFile::UnmapGridFile() {
       arCloseFailures.emplace_back("No Unmapping File");
     pMappedFile = nullptr;
   }
-  if (hMapping >= 0) {
-    if (!sys::Close(hMapping).Ok()) arCloseFailures.emplace_back("No Closing");
-    hMapping = -1;
-  }
+  if (!hMapping.Close().Ok()) arCloseFailures.emplace_back("No Closing");
   FileSize = 0;
 }
 
@@ -128,10 +121,9 @@ bool GridFile::TestGrid() {
   unsigned char id[gridfile::IdSize] = {};
   std::size_t got = 0;
   if (bMapped) {
-    const sys::Result<int> opened = sys::Open(GridName, O_RDONLY | O_CLOEXEC);
+    const sys::Result<sys::File> opened = sys::OpenFile(GridName, O_RDONLY | O_CLOEXEC);
     if (!opened.Ok()) return false;
-    got = sys::ReadAt(opened.value, id, sizeof id, 0).value;
-    (void)sys::Close(opened.value);
+    got = sys::ReadAt(opened.value.Descriptor(), id, sizeof id, 0).value;
   } else {
     if (!FOpened) return false;
     got = ReadBytes(StartFilePosition, id, sizeof id);

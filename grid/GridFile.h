@@ -21,6 +21,7 @@
 #include "grid/GSGridTypes.h"
 #include "grid/GridStream.h"
 #include "platform/ProgressBar.h"
+#include "platform/SystemCalls.h"
 
 namespace orolith {
 
@@ -102,8 +103,7 @@ class GridFile {
   bool SetNodeXY(double X, double Y, float Data);
   bool XYToRowCol(double X, double Y, std::int32_t& Row, std::int32_t& Col);
   void GetCoordinates(std::int32_t Row, std::int32_t Col, double& X, double& Y) const;
-  // Fill lData with the nodes holding a value; the list owns its items and
-  // is emptied first.
+  // lData := the row's (column's) nodes that hold a value.
   void GetRow(std::int32_t RowNum, std::vector<XYZData>& lData);
   void GetCol(std::int32_t ColNum, std::vector<XYZData>& lData);
   bool SetMiniMaxZCape(double Min, double Max);
@@ -180,7 +180,7 @@ class GridFile {
   orolith::ProgressBar* FProgressBar = nullptr;
   std::unique_ptr<GridFileStream> fsGSGrid;
   std::int32_t FileSize = 0;
-  int hMapping = -1;  // the mapped file's descriptor
+  sys::File hMapping;  // the mapped file
   unsigned char* pMappedFile = nullptr;
   std::unique_ptr<unsigned char[]> pLoadFile;
   std::int32_t StartFilePosition = 0;

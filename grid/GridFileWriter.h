@@ -24,7 +24,6 @@ class GridFileWriter {
 
   // Writes the next count nodes, the same bytes as SetNode's.
   void WriteNodes(const float* data, std::size_t count);
-  std::uint64_t NodesWritten() const { return written_; }
 
   // Puts MinZ and MaxZ into the header (where they differ from the ones
   // written first), closes the file and puts it in place. Raises Error when

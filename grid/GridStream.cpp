@@ -11,25 +11,20 @@
 namespace orolith {
 
 GridFileStream::GridFileStream(const std::string& path) : path_(path) {
-  const sys::Result<int> opened = sys::Open(path, O_RDWR | O_CLOEXEC);
+  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDWR | O_CLOEXEC);
   if (!opened.Ok()) throw FileError(SystemErrorText("Cannot open file", path, opened.error));
-  fd_ = opened.value;
+  file_ = std::move(opened.value);
   block_ = std::make_unique<unsigned char[]>(BlockSize);
 }
 
-GridFileStream::~GridFileStream() { Close(); }
-
 bool GridFileStream::Close() {
-  if (fd_ < 0) return true;
-  const sys::Status closed = sys::Close(fd_);
-  fd_ = -1;
   loaded_ = false;
-  return closed.Ok();
+  return file_.Close().Ok();
 }
 
 void GridFileStream::LoadBlock(std::int64_t blockStart) {
   loaded_ = false;
-  const sys::Result<std::size_t> got = sys::ReadAt(fd_, block_.get(), BlockSize, static_cast<off_t>(blockStart));
+  const sys::Result<std::size_t> got = sys::ReadAt(file_.Descriptor(), block_.get(), BlockSize, static_cast<off_t>(blockStart));
   if (!got.Ok()) throw FileError(SystemErrorText("Error reading file", path_, got.error));
   blockStart_ = blockStart;
   validLength_ = got.value;
@@ -37,7 +32,7 @@ void GridFileStream::LoadBlock(std::int64_t blockStart) {
 }
 
 std::size_t GridFileStream::ReadAt(std::int64_t position, void* data, std::size_t size) {
-  if (fd_ < 0) throw FileError("File " + path_ + " is closed");
+  if (!file_.IsOpen()) throw FileError("File " + path_ + " is closed");
   auto* out = static_cast<unsigned char*>(data);
   std::size_t done = 0;
   while (done < size) {
@@ -55,9 +50,9 @@ std::size_t GridFileStream::ReadAt(std::int64_t position, void* data, std::size_
 }
 
 void GridFileStream::WriteAt(std::int64_t position, const void* data, std::size_t size) {
-  if (fd_ < 0) throw FileError("File " + path_ + " is closed");
+  if (!file_.IsOpen()) throw FileError("File " + path_ + " is closed");
   const auto* in = static_cast<const unsigned char*>(data);
-  const sys::Status written = sys::WriteAt(fd_, in, size, static_cast<off_t>(position));
+  const sys::Status written = sys::WriteAt(file_.Descriptor(), in, size, static_cast<off_t>(position));
   if (!written.Ok()) {
     loaded_ = false;  // part of the run may have reached the file
     throw FileError(SystemErrorText("Error writing file", path_, written.error));

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/SystemCalls.h"
+
 namespace orolith {
 
 class GridFileStream {
@@ -16,9 +18,6 @@ class GridFileStream {
   // Opens an existing file for reading and writing; a file that cannot be
   // opened raises a FileError naming it.
   explicit GridFileStream(const std::string& path);
-  ~GridFileStream();
-  GridFileStream(const GridFileStream&) = delete;
-  GridFileStream& operator=(const GridFileStream&) = delete;
 
   // Reads up to size bytes at position; fewer at the end of the file.
   // A failing read raises a FileError.
@@ -40,7 +39,7 @@ class GridFileStream {
   void KeepInStep(std::int64_t position, const unsigned char* data, std::size_t size);
 
   std::string path_;
-  int fd_ = -1;
+  sys::File file_;
   std::unique_ptr<unsigned char[]> block_;
   // When loaded, block_[0, validLength_) holds the file's bytes from
   // blockStart_ on (fewer than BlockSize where the file ends).

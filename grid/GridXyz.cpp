@@ -9,7 +9,6 @@
 #include "grid/GridFile.h"
 #include "platform/BufferedOutputFile.h"
 #include "platform/Checked.h"
-#include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 
 namespace orolith {

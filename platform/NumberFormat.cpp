@@ -14,6 +14,69 @@ std::atomic<char> g_separator{'.'};
 char DecimalSeparator() { return g_separator.load(std::memory_order_relaxed); }
 void SetDecimalSeparator(char separator) { g_separator.store(separator, std::memory_order_relaxed); }
 
+namespace {
+
+// v (> 0) as 0.d1d2... x 10^Exponent: the exact binary value correctly
+// rounded to 15 significant digits, trailing zeros dropped.
+struct SignificantDigits {
+  char Digit[15];
+  int Count = 0;
+  int Exponent = 0;
+};
+
+SignificantDigits DigitsOf(double v) {
+  char sci[40];  // d.dddddddddddddde±x
+  const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+  SignificantDigits d;
+  const char* s = sci;
+  for (; s < res.ptr && *s != 'e'; ++s)
+    if (*s >= '0' && *s <= '9') d.Digit[d.Count++] = *s;
+  int exp10 = 0;
+  std::from_chars(s + 1 + (s[1] == '+'), res.ptr, exp10);
+  while (d.Count > 1 && d.Digit[d.Count - 1] == '0') --d.Count;
+  d.Exponent = exp10 + 1;
+  return d;
+}
+
+// Without an exponent: 0.000ddd, ddd000 or ddd.ddd.
+char* WritePlain(const SignificantDigits& d, char separator, char* p) {
+  const int e = d.Exponent;
+  if (e <= 0) {
+    *p++ = '0';
+    *p++ = separator;
+    for (int i = 0; i < -e; ++i) *p++ = '0';
+    std::memcpy(p, d.Digit, d.Count);
+    return p + d.Count;
+  }
+  if (d.Count <= e) {
+    std::memcpy(p, d.Digit, d.Count);
+    p += d.Count;
+    for (int i = d.Count; i < e; ++i) *p++ = '0';
+    return p;
+  }
+  std::memcpy(p, d.Digit, e);
+  p += e;
+  *p++ = separator;
+  std::memcpy(p, d.Digit + e, d.Count - e);
+  return p + (d.Count - e);
+}
+
+// d.dddE-x
+char* WriteScientific(const SignificantDigits& d, char separator, char* p) {
+  *p++ = d.Digit[0];
+  if (d.Count > 1) {
+    *p++ = separator;
+    std::memcpy(p, d.Digit + 1, d.Count - 1);
+    p += d.Count - 1;
+  }
+  *p++ = 'E';
+  const int exp10 = d.Exponent - 1;
+  if (exp10 < 0) *p++ = '-';
+  return std::to_chars(p, p + 5, exp10 < 0 ? -exp10 : exp10).ptr;
+}
+
+}  // namespace
+
 std::size_t FormatGeneral(double v, char separator, char* out) {
   char* p = out;
   if (std::isnan(v)) {
@@ -33,47 +96,9 @@ std::size_t FormatGeneral(double v, char separator, char* out) {
     *p++ = '-';
     v = -v;
   }
-  // d.dddddddddddddde±x: the exact binary value correctly rounded to 15 digits.
-  char sci[40];
-  auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
-  char digits[15];
-  int count = 0;
-  const char* s = sci;
-  for (; s < res.ptr && *s != 'e'; ++s)
-    if (*s >= '0' && *s <= '9') digits[count++] = *s;
-  int exp10 = 0;
-  std::from_chars(s + 1 + (s[1] == '+'), res.ptr, exp10);
-  while (count > 1 && digits[count - 1] == '0') --count;
-  const int e = exp10 + 1;  // v = 0.d1d2... x 10^e
-  if (e >= -3 && e <= 15) {
-    if (e <= 0) {
-      *p++ = '0';
-      *p++ = separator;
-      for (int i = 0; i < -e; ++i) *p++ = '0';
-      std::memcpy(p, digits, count);
-      p += count;
-    } else if (count <= e) {
-      std::memcpy(p, digits, count);
-      p += count;
-      for (int i = count; i < e; ++i) *p++ = '0';
-    } else {
-      std::memcpy(p, digits, e);
-      p += e;
-      *p++ = separator;
-      std::memcpy(p, digits + e, count - e);
-      p += count - e;
-    }
-  } else {
-    *p++ = digits[0];
-    if (count > 1) {
-      *p++ = separator;
-      std::memcpy(p, digits + 1, count - 1);
-      p += count - 1;
-    }
-    *p++ = 'E';
-    if (exp10 < 0) *p++ = '-';
-    p = std::to_chars(p, p + 5, exp10 < 0 ? -exp10 : exp10).ptr;
-  }
+  const SignificantDigits digits = DigitsOf(v);
+  p = digits.Exponent >= -3 && digits.Exponent <= 15 ? WritePlain(digits, separator, p)
+                                                      : WriteScientific(digits, separator, p);
   return static_cast<std::size_t>(p - out);
 }
 

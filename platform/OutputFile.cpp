@@ -16,9 +16,9 @@ namespace orolith {
 namespace {
 
 // Created and listed as one step, for a stop to remove.
-sys::Result<int> CreatePartial(const std::string& partial, mode_t mode) {
+sys::Result<sys::File> CreatePartial(const std::string& partial, mode_t mode) {
   PartialFiles pending;
-  const sys::Result<int> opened = sys::Open(partial, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  sys::Result<sys::File> opened = sys::OpenFile(partial, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (opened.Ok()) pending.Add(partial);
   return opened;
 }
@@ -52,48 +52,51 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
     if (!writable.Ok()) Fail("Can not create", writable.error);
   }
   // Until it has the target's permissions, the new file is the user's alone.
-  const mode_t mode = existing.Ok() ? 0600 : 0666;
+  if (!OpenPartial(existing.Ok() ? 0600 : 0666)) {
+    OpenDirect();
+    return;
+  }
+  if (existing.Ok()) KeepOwnerAndPermissions(existing.value);
+}
+
+bool OutputFile::OpenPartial(mode_t mode) {
   for (int attempt = 0;; ++attempt) {
     std::string partial = PartialName(target_);
-    const sys::Result<int> opened = CreatePartial(partial, mode);
+    sys::Result<sys::File> opened = CreatePartial(partial, mode);
     if (opened.Ok()) {
-      fd_ = opened.value;
+      file_ = std::move(opened.value);
       partial_ = std::move(partial);
-      break;
+      return true;
     }
     if (opened.error == EEXIST && attempt < 100) continue;
-    if (opened.error == EACCES || opened.error == EPERM) {
-      OpenDirect();
-      return;
-    }
+    if (opened.error == EACCES || opened.error == EPERM) return false;
     Fail("Can not create", opened.error);
-  }
-  if (existing.Ok()) {
-    const struct stat& st = existing.value;
-    // Giving a file away is for the privileged: where the system refuses,
-    // the new file is the user's, as a copy would be.
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)sys::Fchown(fd_, st.st_uid, st.st_gid);
-    const sys::Status kept = sys::Fchmod(fd_, st.st_mode & 07777);
-    // Never wider permissions than the file replaced had.
-    if (!kept.Ok()) Fail("Can not create", kept.error);
   }
 }
 
+void OutputFile::KeepOwnerAndPermissions(const struct stat& st) {
+  // Giving a file away is for the privileged: where the system refuses, the
+  // new file is the user's, as a copy would be.
+  if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+    (void)sys::Fchown(file_.Descriptor(), st.st_uid, st.st_gid);
+  const sys::Status kept = sys::Fchmod(file_.Descriptor(), st.st_mode & 07777);
+  // Never wider permissions than the file replaced had.
+  if (!kept.Ok()) Fail("Can not create", kept.error);
+}
+
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) (void)sys::Close(fd_);
-  fd_ = -1;
+  (void)file_.Close();  // before the partial file goes
   Discard();
 }
 
 void OutputFile::OpenDirect() {
-  const sys::Result<int> opened = sys::Open(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  sys::Result<sys::File> opened = sys::OpenFile(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (!opened.Ok()) Fail("Can not create", opened.error);
-  fd_ = opened.value;
+  file_ = std::move(opened.value);
 }
 
 void OutputFile::Fail(const char* what, int errnum) {
-  if (fd_ >= 0) (void)sys::Close(fd_);
-  fd_ = -1;
+  (void)file_.Close();
   Discard();
   throw FileError(SystemErrorText(what, path_, errnum));
 }
@@ -107,12 +110,12 @@ void OutputFile::Discard() {
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-  if (failure_.empty()) Check(sys::Write(fd_, data, size));
+  if (failure_.empty()) Check(sys::Write(file_.Descriptor(), data, size));
   else throw FileError(failure_);
 }
 
 void OutputFile::WriteAt(const void* data, std::size_t size, off_t at) {
-  if (failure_.empty()) Check(sys::WriteAt(fd_, data, size, at));
+  if (failure_.empty()) Check(sys::WriteAt(file_.Descriptor(), data, size, at));
   else throw FileError(failure_);
 }
 
@@ -123,15 +126,13 @@ void OutputFile::Check(const sys::Status& written) {
 }
 
 void OutputFile::Close() {
-  if (fd_ < 0) return;
+  if (!file_.IsOpen()) return;
   if (!failure_.empty()) {
-    (void)sys::Close(fd_);
-    fd_ = -1;
+    (void)file_.Close();
     Discard();
     throw FileError(failure_);
   }
-  const sys::Status closed = sys::Close(fd_);
-  fd_ = -1;
+  const sys::Status closed = file_.Close();
   if (!closed.Ok()) Fail("Can not write", closed.error);
   if (partial_.empty()) return;
   const sys::Status moved = PutInPlace(partial_, target_);

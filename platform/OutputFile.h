@@ -27,11 +27,9 @@
 #include <cstddef>
 #include <string>
 
-namespace orolith {
+#include "platform/SystemCalls.h"
 
-namespace sys {
-struct Status;
-}
+namespace orolith {
 
 class OutputFile {
  public:
@@ -55,12 +53,15 @@ class OutputFile {
   // again.
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   const std::string& Path() const { return path_; }
   // True when the bytes go to the target itself rather than a new file.
   bool Direct() const { return partial_.empty(); }
 
  private:
+  // A new file beside the target; false where its directory takes none.
+  bool OpenPartial(mode_t mode);
+  void KeepOwnerAndPermissions(const struct stat& existing);
   void OpenDirect();
   [[noreturn]] void Fail(const char* what, int errnum);
   void Discard();
@@ -70,7 +71,7 @@ class OutputFile {
   std::string path_;     // as given: the name every message carries
   std::string target_;   // the file replaced, symbolic links followed
   std::string partial_;  // the new file; empty when writing directly
-  int fd_ = -1;
+  sys::File file_;
   std::string failure_;  // the message of a failed write
 };
 

@@ -66,6 +66,19 @@ Status Close(int fd) {
   return {errno};
 }
 
+Status File::Close() {
+  if (fd_ < 0) return {};
+  return sys::Close(Release());
+}
+
+Result<File> OpenFile(const std::string& path, int flags, mode_t mode) {
+  const Result<int> opened = Open(path, flags, mode);
+  Result<File> result;
+  result.error = opened.error;
+  if (opened.Ok()) result.value = File(opened.value);
+  return result;
+}
+
 Result<std::size_t> Read(int fd, void* data, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(data);
   return Transfer(size, [&](std::size_t done) { return Current().Read(fd, bytes + done, size - done); });

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace orolith::sys {
 
@@ -27,10 +28,42 @@ struct [[nodiscard]] Result : Status {
 };
 
 // Opens path (flags and mode as for open(2)); value is the descriptor.
+// The program opens through OpenFile, which gives it an owner.
 Result<int> Open(const std::string& path, int flags, mode_t mode = 0);
 // Closes fd once, never again: the descriptor is gone whatever close says,
 // and an interruption is not a failure.
 Status Close(int fd);
+
+// The one owner of an open descriptor: closed by Close, whose failure the
+// caller may report, or silently when the File goes; only ever once.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& other) noexcept : fd_(other.Release()) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      (void)Close();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  ~File() { (void)Close(); }
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+  // Closes the descriptor as sys::Close does; the File holds none afterwards
+  // whatever the outcome. Ok when none was open.
+  Status Close();
+  // Hands the descriptor over without closing it.
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+// Open, the descriptor owned.
+Result<File> OpenFile(const std::string& path, int flags, mode_t mode = 0);
 
 // Fills data from the file's position: value is size, or fewer where the
 // file ends first. On a failure value counts the bytes read before it.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,28 +19,21 @@ std::string SystemErrorText(const std::string& what, const std::string& path, in
 }
 
 TextReader::TextReader(const std::string& path) : name_(path) {
-  const sys::Result<int> opened = sys::Open(path, O_RDONLY | O_CLOEXEC);
+  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY | O_CLOEXEC);
   if (!opened.Ok()) throw FileError(SystemErrorText("Can not open", path, opened.error));
   // A directory of that name reads as empty, and the scan then says what is
   // missing; any other failing read is the file's and says so.
   char chunk[4096];
   sys::Result<std::size_t> got;
   do {
-    got = sys::Read(opened.value, chunk, sizeof chunk);
+    got = sys::Read(opened.value.Descriptor(), chunk, sizeof chunk);
     text_.append(chunk, got.value);
   } while (got.Ok() && got.value == sizeof chunk);
-  (void)sys::Close(opened.value);
   if (!got.Ok() && got.error != EISDIR) throw FileError(SystemErrorText("Can not read", path, got.error));
 }
 
 TextReader::TextReader(std::string name, std::string content)
     : name_(std::move(name)), text_(std::move(content)) {}
-
-bool TextReader::ReadChar(char& c) {
-  if (AtEnd()) return false;
-  c = text_[pos_++];
-  return true;
-}
 
 void TextReader::SkipPast(char letter) {
   const std::size_t at = text_.find(letter, pos_);

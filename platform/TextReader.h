@@ -1,4 +1,4 @@
-// A reader of small text files by character and by number token, with the
+// A reader of small text files by letter and by number token, with the
 // rules the tile header scan relies on: blanks and control characters before
 // a number are skipped, the end of the file there gives 0, a token is the run
 // of characters above code 32 (at most 32 characters for an integer, 64 for a
@@ -19,8 +19,6 @@ class TextReader {
   TextReader(std::string name, std::string content);
 
   bool AtEnd() const { return pos_ >= text_.size(); }
-  // False at the end of the file.
-  bool ReadChar(char& c);
   // Reads up to and including the next occurrence of letter (compared
   // exactly); throws FileError when the file ends first.
   void SkipPast(char letter);

@@ -138,7 +138,7 @@ EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
 int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  const TextConversionRequest request{header, e, o.rowStep, o.colStep, TileFilePath(o.tileDir), *o.textFile};
+  const TextConversionRequest request{header, e, o.rowStep, o.colStep, TileSamplePath(o.tileDir), *o.textFile};
   const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
   CurrentDialogs().MessageBox(RecordsMessage(records));
   return kExitOk;
@@ -169,7 +169,7 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
   // An interrupt ends the whole run (ToolMain), so nothing here asks the
   // conversion to stop.
   const std::atomic<bool> neverStopped{false};
-  const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(o.tileDir), samples, neverStopped);
+  const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(o.tileDir), samples, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
   if (outcome.Result != GridExportResult::Written) return kExitError;
 
@@ -183,7 +183,7 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
 
 // The window's preview of the tile, whole, with the selection on it.
 void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValues& edges) {
-  const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileFilePath(o.tileDir));
+  const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileSamplePath(o.tileDir));
   const ReliefView view = WholeTileView(header, o.previewSize);
   RgbImage image;
   RenderRelief(*relief, view, kNoDataGrey, image);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/TileSamples.h"
+#include "platform/ByteOrder.h"
 
 namespace orolith {
 
@@ -28,7 +29,7 @@ GridExportOutcome RunTileRasterExport(const RasterExportRequest& request, const 
   TileSampleStore samples;
   try {
     RequireWholeTileFile(tileFilePath, h.NumRow, h.NumCol);
-    if (!samples.MapTileFile(tileFilePath)) {
+    if (!samples.OpenTileSamplesUnloaded(tileFilePath)) {
       outcome.Errors.push_back(kCannotOpenFile);
       return outcome;
     }
@@ -39,7 +40,7 @@ GridExportOutcome RunTileRasterExport(const RasterExportRequest& request, const 
       const std::int64_t r = plan.Window.FirstRow + row;
       const std::int64_t at = 2 * (std::int64_t{h.NumCol} * (r - 1) + (plan.Window.FirstCol - 1));
       samples.ReadFileAt(static_cast<std::size_t>(at), raw.data(), raw.size());
-      for (std::size_t k = 0; k < width; ++k) out[k] = BigEndianSample(raw.data() + 2 * k);
+      for (std::size_t k = 0; k < width; ++k) out[k] = LoadBigEndian<std::int16_t>(raw.data() + 2 * k);
     };
     outcome = RunRasterExport(request, geometry, rows, progress, stop);
   } catch (const std::exception& e) {

@@ -415,7 +415,7 @@ void TForm1::UnlockAfterConversion() {
 
 bool TForm1::ExportAscii(int RowStep, int ColStep) {
   LockForConversion();
-  TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+  TileFilePath = orolith::TileSamplePath(DOTree->Directory().toStdString());
   const TextConversionRequest request{TileHeader, Edges(), RowStep, ColStep, TileFilePath, SaveDialog1FileName};
   std::int32_t records = 0;
   try {
@@ -459,7 +459,7 @@ void TForm1::ToGSGrid1Click() {
     }
     Panel2->hide();
     SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
-    TileFilePath = orolith::TileFilePath(DOTree->Directory().toStdString());
+    TileFilePath = orolith::TileSamplePath(DOTree->Directory().toStdString());
     // The outcome arrives as a queued call: an error there must not unwind
     // through the event loop's frames.
     FGridExport = std::make_unique<GridExportJob>(

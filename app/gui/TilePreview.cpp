@@ -53,7 +53,7 @@ TilePreviewWindow::~TilePreviewWindow() = default;
 void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string& dir) {
   setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(dir)));
   view_->SetTile(header, kLoading);
-  loader_->Load(header, TileFilePath(dir));
+  loader_->Load(header, TileSamplePath(dir));
 }
 
 void TilePreviewWindow::ClearTile() {

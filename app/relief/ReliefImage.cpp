@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "app/SelectionWindow.h"
-#include "app/TextConversion.h"
 #include "app/TileSamples.h"
+#include "platform/ByteOrder.h"
+#include "platform/Errors.h"
 
 namespace orolith {
 
@@ -72,12 +71,6 @@ inline Rgb Shaded(const RampEntry& e, float shade) {
   const int g = static_cast<int>(e.g * shade + 0.5f);
   const int b = static_cast<int>(e.b * shade + 0.5f);
   return MakeRgb(r, g, b);
-}
-
-// The value of two bytes of the sample file read as they lie in memory.
-inline std::uint16_t FromBigEndian(std::uint16_t bytes) {
-  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap16(bytes);
-  return bytes;
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -195,11 +188,7 @@ bool ReliefPyramid::TakeSamples(std::shared_ptr<std::uint8_t> samples, const std
     std::int16_t* row = base.heights_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(base.Cols);
     // Two plain loops over the row (in cache by the second) that the
     // compiler turns into vector code.
-    for (std::int32_t k = 0; k < base.Cols; ++k) {
-      std::uint16_t bytes;
-      std::memcpy(&bytes, row + k, 2);
-      row[k] = static_cast<std::int16_t>(FromBigEndian(bytes));
-    }
+    for (std::int32_t k = 0; k < base.Cols; ++k) row[k] = LoadBigEndian<std::int16_t>(row + k);
     for (std::int32_t k = 0; k < base.Cols; ++k) {
       const std::int32_t s = row[k];
       const std::int32_t candidate = s == noData ? INT16_MIN : s;

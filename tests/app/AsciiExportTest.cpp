@@ -111,7 +111,7 @@ TEST(AsciiExport, BundledTileLines) {
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
   TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(TileFilePath(dir)));
+  ASSERT_TRUE(store.OpenTileSamples(TileSamplePath(dir)));
   TempDir tmp;
   const std::string out = tmp / "out.txt";
   struct Case {

@@ -39,7 +39,7 @@ TEST(TileHeader, BundledTileFromItsDirectory) {
   EXPECT_EQ(h.NumCol, 95);
   EXPECT_EQ(h.BrackCode, -9999);
   EXPECT_EQ(h.UpperLeftLat, 50.1875);
-  EXPECT_EQ(TileFilePath(dir), dir + "/LUX30.dem");
+  EXPECT_EQ(TileSamplePath(dir), dir + "/LUX30.dem");
 }
 
 TEST(TileHeader, FieldsReadBeforeARefusalKeepTheirNewValues) {
@@ -67,7 +67,7 @@ TEST(TileHeader, PathsFallBackToUpperCaseNames) {
   WriteFile(dir + "/N30W100.HDR", kWorkedExample);
   WriteFile(dir + "/N30W100.DEM", "");
   EXPECT_EQ(TileHeaderPath(dir), dir + "/N30W100.HDR");
-  EXPECT_EQ(TileFilePath(dir), dir + "/N30W100.DEM");
+  EXPECT_EQ(TileSamplePath(dir), dir + "/N30W100.DEM");
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
   EXPECT_EQ(h.NumCol, 4800);

@@ -15,6 +15,7 @@
 
 #include "grid/GSGridTypes.h"
 #include "platform/ProgressBar.h"
+#include "platform/SystemCalls.h"
 #include "tests/support/TempDir.h"
 
 namespace orolith {
@@ -113,9 +114,9 @@ class CloseFailingGrid : public Grid {
   void BreakClose() {
     realView_ = this->pMappedFile;
     realSize_ = static_cast<std::size_t>(this->FileSize);
-    realDescriptor_ = this->hMapping;
+    realDescriptor_ = this->hMapping.Release();
     this->pMappedFile += 1;
-    this->hMapping = std::numeric_limits<int>::max();
+    this->hMapping = sys::File(std::numeric_limits<int>::max());
   }
   void ReleaseReal() {
     if (realView_) ::munmap(realView_, realSize_);

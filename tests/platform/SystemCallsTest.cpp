@@ -128,6 +128,45 @@ TEST(SystemCalls, FailuresReportTheirErrno) {
   }
 }
 
+// Each descriptor is closed exactly once, through the table: by Close (its
+// failure reported, the descriptor gone all the same), else when its last
+// owner goes; a moved-from File and a failed open close nothing.
+TEST(SystemCalls, AFileClosesItsDescriptorOnce) {
+  TempDir tmp;
+  const std::string path = tmp / "f";
+  test::WriteFile(path, "0123456789");
+  ScriptedCalls calls;
+  int fd = -1;
+  {
+    sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY);
+    ASSERT_TRUE(opened.Ok());
+    fd = opened.value.Descriptor();
+    sys::File owner = std::move(opened.value);
+    EXPECT_FALSE(opened.value.IsOpen());
+    sys::File last;
+    last = std::move(owner);
+    EXPECT_EQ(last.Descriptor(), fd);
+    EXPECT_EQ(calls.Made(Call::Close), 0);
+  }
+  EXPECT_EQ(calls.Made(Call::Close), 1);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "still open";
+
+  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY);
+  ASSERT_TRUE(opened.Ok());
+  fd = opened.value.Descriptor();
+  calls.Fail(Call::Close, 1, EIO);
+  EXPECT_EQ(opened.value.Close().error, EIO);
+  EXPECT_FALSE(opened.value.IsOpen());
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "still open";
+  EXPECT_TRUE(opened.value.Close().Ok());
+  EXPECT_EQ(calls.Made(Call::Close), 2);
+
+  calls.Fail(Call::Open, 1, EACCES);
+  const sys::Result<sys::File> refused = sys::OpenFile(path, O_RDONLY);
+  EXPECT_EQ(refused.error, EACCES);
+  EXPECT_FALSE(refused.value.IsOpen());
+}
+
 TEST(SystemCalls, ReadLinkGivesTheWholeTextOfLongLinks) {
   TempDir tmp;
   for (const std::size_t length : {1, 255, 256, 257, 1000}) {

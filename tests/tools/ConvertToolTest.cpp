@@ -119,7 +119,7 @@ TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
     grid.GridName = tmp / "window.grd";
     TileSampleStore samples;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, plan, TileFilePath(kTile), samples, stop);
+    const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(kTile), samples, stop);
     ASSERT_EQ(outcome.Result, GridExportResult::Written);
     EXPECT_TRUE(outcome.Errors.empty());
 

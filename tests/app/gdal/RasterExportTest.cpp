@@ -51,7 +51,7 @@ DemTileHeader HeaderOf(const std::string& tile) {
 
 // The tile's heights, read here byte by byte: sample(r, k), 1-based.
 struct TileHeights {
-  explicit TileHeights(const std::string& tile) : bytes(ReadFile(TileFilePath(tile))), cols(HeaderOf(tile).NumCol) {}
+  explicit TileHeights(const std::string& tile) : bytes(ReadFile(TileSamplePath(tile))), cols(HeaderOf(tile).NumCol) {}
   int operator()(int r, int k) const {
     const std::size_t at = 2 * (static_cast<std::size_t>(r - 1) * cols + static_cast<std::size_t>(k - 1));
     const auto high = static_cast<std::uint8_t>(bytes[at]), low = static_cast<std::uint8_t>(bytes[at + 1]);
@@ -111,7 +111,7 @@ TEST_P(RasterFormats, WindowReadsBackWithEveryHeightOnItsSample) {
   const std::string out = tmp / c.file;
   SeenProgress progress;
   std::atomic<bool> stop{false};
-  const GridExportOutcome outcome = RunTileRasterExport({out, c.driver, {}}, plan, TileFilePath(kLux), &progress, stop);
+  const GridExportOutcome outcome = RunTileRasterExport({out, c.driver, {}}, plan, TileSamplePath(kLux), &progress, stop);
   ASSERT_EQ(outcome.Result, GridExportResult::Written) << (outcome.Errors.empty() ? "" : outcome.Errors.front());
   EXPECT_TRUE(outcome.Errors.empty());
   EXPECT_EQ(progress.Max(), 60);
@@ -189,7 +189,7 @@ TEST(RasterExport, NetCdfCoordinatesAreTheSamplePositions) {
   const DemTileHeader h = HeaderOf(kLux);
   const std::string out = tmp / "w.nc";
   std::atomic<bool> stop{false};
-  ASSERT_EQ(RunTileRasterExport({out, "netCDF", {}}, InnerWindow(h), TileFilePath(kLux), nullptr, stop).Result,
+  ASSERT_EQ(RunTileRasterExport({out, "netCDF", {}}, InnerWindow(h), TileSamplePath(kLux), nullptr, stop).Result,
             GridExportResult::Written);
   auto values = [&](const char* variable) {
     Dataset d = Open("NETCDF:" + out + ":" + variable);
@@ -222,7 +222,7 @@ TEST(RasterExport, GeoTiffDefaultsCogOverviewsAndOptionsOverThem) {
   const GridExportPlan plan = WholeTile(header);
   std::atomic<bool> stop{false};
   auto write = [&](const std::string& out, const char* driver, std::vector<std::string> options) {
-    const GridExportOutcome o = RunTileRasterExport({out, driver, options}, plan, TileFilePath(tile), nullptr, stop);
+    const GridExportOutcome o = RunTileRasterExport({out, driver, options}, plan, TileSamplePath(tile), nullptr, stop);
     EXPECT_EQ(o.Result, GridExportResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
     return Open(out);
   };
@@ -355,7 +355,7 @@ TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
     TempDir tmp;
     const std::string out = tmp / "lux.out";
     std::atomic<bool> stop{false};
-    ASSERT_EQ(RunTileRasterExport({out, driver, {}}, plan, TileFilePath(kLux), nullptr, stop).Result,
+    ASSERT_EQ(RunTileRasterExport({out, driver, {}}, plan, TileSamplePath(kLux), nullptr, stop).Result,
               GridExportResult::Written);
     const auto size = static_cast<rlim_t>(fs::file_size(out));
     const std::vector<std::string> names = Names(tmp.Path());
@@ -365,7 +365,7 @@ TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
       GridExportOutcome o;
       {
         FileSizeLimit limited(limit);
-        o = RunTileRasterExport({out, driver, {}}, plan, TileFilePath(kLux), nullptr, stop);
+        o = RunTileRasterExport({out, driver, {}}, plan, TileSamplePath(kLux), nullptr, stop);
       }
       EXPECT_EQ(o.Result, GridExportResult::Failed);
       ASSERT_EQ(o.Errors.size(), 1u);
@@ -390,7 +390,7 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   auto write = [&] {
     std::atomic<bool> stop{false};
     const GridExportOutcome o =
-        RunTileRasterExport({out, "GTiff", {}}, WholeTile(h), TileFilePath(kLux), nullptr, stop);
+        RunTileRasterExport({out, "GTiff", {}}, WholeTile(h), TileSamplePath(kLux), nullptr, stop);
     std::string seen = o.Result == GridExportResult::Failed ? "failed" : "not failed";
     for (const std::string& e : o.Errors) seen += "\n" + e;
     return seen;
@@ -409,7 +409,7 @@ TEST(TileRaster, SamplesThatCannotBeReadWriteNothing) {
   const std::string out = tmp / "lux.tif";
   WriteFile(out, "earlier");
   const std::string shortFile = tmp / "short.dem";
-  WriteFile(shortFile, ReadFile(TileFilePath(kLux)).substr(0, 1000));
+  WriteFile(shortFile, ReadFile(TileSamplePath(kLux)).substr(0, 1000));
   struct Case {
     std::string samples;
     std::string error;

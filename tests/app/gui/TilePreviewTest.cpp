@@ -359,12 +359,12 @@ TEST(ReliefLoaderTest, DeliversOnlyTheLatestRequest) {
     delivered.push_back(relief ? relief->Header().NumRow : 0);
     errors.push_back(error);
   });
-  loader.Load(FixtureHeader(40, 50), TileFilePath(a));
-  loader.Load(FixtureHeader(12, 16), TileFilePath(b));
+  loader.Load(FixtureHeader(40, 50), TileSamplePath(a));
+  loader.Load(FixtureHeader(12, 16), TileSamplePath(b));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.Busy(); }, 20000));
   EXPECT_EQ(delivered, std::vector<std::int16_t>{12});
 
-  loader.Load(FixtureHeader(40, 50), TileFilePath(a));
+  loader.Load(FixtureHeader(40, 50), TileSamplePath(a));
   loader.Cancel();
   EXPECT_FALSE(loader.Busy());
   loader.Load(FixtureHeader(12, 16), tmp / "missing.dem");
