@@ -1,19 +1,18 @@
 // "To other format..." on the real window: the format chosen in the save
 // dialog is the one written, for the window's own rows and columns, and the
-// run locks, ends and stops as the grid conversion does. What each format
-// holds is checked sample by sample in the export's own tests.
+// run ends as the grid conversion does (closing the window during a run is
+// tried with the grid conversion's). What each format holds is checked
+// sample by sample in the export's own tests.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 
 #include <filesystem>
 
 #include "app/SelectionWindow.h"
 #include "tests/support/TileFixture.h"
-#include "tests/support/TileGenerator.h"
 #include "tests/support/gui/WindowFixture.h"
 #include "tests/support/qt/Gdal.h"
 
@@ -31,19 +30,6 @@ constexpr char kFilter[] =
 QJsonObject GdalInfo(const std::string& path) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(test::RunGdal("gdalinfo", {"-json", QString::fromStdString(path)})))
       .object();
-}
-
-// "To other format..." answered with path and the filter (nullopt path:
-// cancelled), run to its end with the worker's boxes delivered.
-::testing::AssertionResult ConvertToRaster(TForm1& form, test::ScriptedDialogs& dialogs,
-                                           const std::optional<std::string>& path, int filter) {
-  dialogs.saveAnswers.push_back(path);
-  dialogs.saveFilterAnswers.push_back(filter);
-  form.ToOtherFormat1Click();
-  if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000))
-    return ::testing::AssertionFailure() << "the export did not end within a minute";
-  QCoreApplication::processEvents();
-  return ::testing::AssertionSuccess();
 }
 
 class RasterConversionWindow : public test::WindowFixture<> {
@@ -75,7 +61,7 @@ TEST_F(RasterConversionWindow, TheChosenFormatIsWrittenForTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string out = tmp / c.name;
-    ASSERT_TRUE(ConvertToRaster(form, dialogs, out, c.filter));
+    ASSERT_TRUE(ConvertToRaster(out, c.filter));
     ++runs;
     EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
     EXPECT_EQ(dialogs.Beeps(), 3 * runs);
@@ -101,7 +87,7 @@ TEST_F(RasterConversionWindow, TheChosenFormatIsWrittenForTheWindow) {
 }
 
 TEST_F(RasterConversionWindow, CancelledAndRefusedRunsGiveTheWindowBack) {
-  ASSERT_TRUE(ConvertToRaster(form, dialogs, std::nullopt, 0));
+  ASSERT_TRUE(ConvertToRaster(std::nullopt, 0));
   EXPECT_TRUE(Unlocked());
   EXPECT_TRUE(dialogs.Errors().empty());
 
@@ -116,36 +102,12 @@ TEST_F(RasterConversionWindow, CancelledAndRefusedRunsGiveTheWindowBack) {
   // A directory that is not there: GDAL's failure, named, in one box.
   form.seLat2->SetValue(static_cast<float>(kSampleTileNorth - 60.5 * kArcSeconds30));
   const std::string missing = tmp / "none/w.tif";
-  ASSERT_TRUE(ConvertToRaster(form, dialogs, missing, 0));
+  ASSERT_TRUE(ConvertToRaster(missing, 0));
   ASSERT_EQ(dialogs.Errors().size(), 2u) << testing::PrintToString(dialogs.Errors());
   EXPECT_NE(dialogs.Errors()[1].find(missing), std::string::npos) << dialogs.Errors()[1];
   EXPECT_TRUE(Unlocked());
   EXPECT_EQ(dialogs.Beeps(), 0);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 0);
-}
-
-TEST(RasterConversionClose, ClosingDuringAnExportStopsAndKeepsTheEarlierFile) {
-  test::ScriptedDialogs dialogs;
-  test::TempDir tmp;
-  DemTileHeader header = bench::FullSizeTileHeader();
-  header.NumRow = 3000;
-  header.NumCol = 3000;
-  const std::string tile = bench::EnsureTile(tmp.Path().string(), "BIG", header);
-  TForm1 form;
-  test::LoadTile(form, tile);
-  const std::string out = tmp / "big.tif";
-  test::WriteFile(out, "an earlier file");
-  dialogs.saveAnswers.push_back(out);
-  dialogs.saveFilterAnswers.push_back(1);  // COG: reads the window twice
-  form.ToOtherFormat1Click();
-  ASSERT_TRUE(form.GridExportRunning());
-  EXPECT_TRUE(test::Locked(form));
-  QCoreApplication::processEvents();  // the window goes on answering
-  form.close();  // waits for the worker, which stops at its next row
-  EXPECT_EQ(test::ReadFile(out), "an earlier file");
-  // BIG and big.tif: no staging directory is left.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);
-  EXPECT_EQ(dialogs.Beeps(), 0);
 }
 
 }  // namespace
