@@ -56,7 +56,7 @@ constexpr char kUsage[] =
     "             write a Surfer 6 binary grid, no-data samples blank\n"
     "  --raster FILE\n"
     "             write the grid's rows and columns through GDAL: 16-bit heights\n"
-    "             with the tile's no-data code (32-bit floats with the blank\n"
+    "             with the tile's no-data code (floating point with the blank\n"
     "             1.70141e38 in Surfer grids), EPSG:4326, every pixel centred on\n"
     "             its sample. The format follows the extension: .tif GeoTIFF\n"
     "             (tiled, DEFLATE, predictor, all cores), .asc ESRI ASCII grid,\n"
