@@ -109,6 +109,14 @@ void TileSampleStore::StopLoading() {
   loader_.join();
 }
 
+bool TileSampleStore::OpenTileSamplesUnloaded(const std::string& path) { return OpenAndLock(path); }
+
+void TileSampleStore::ReadFileAt(std::size_t offset, void* data, std::size_t size) const {
+  const sys::Result<std::size_t> read = sys::ReadAt(file_.Descriptor(), data, size, static_cast<off_t>(offset));
+  if (read.value != size)
+    throw FileError(SystemErrorText("Can not read", path_, read.error != 0 ? read.error : ENODATA));
+}
+
 std::int16_t TileSampleStore::TileSample(std::int32_t NumCol, std::int32_t r, std::int32_t k) const {
   using namespace checked;
   const std::int32_t index = Add(Mul(NumCol, Sub(r, 1)), Sub(k, 1));

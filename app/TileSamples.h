@@ -60,6 +60,16 @@ class TileSampleStore {
   // caller's.
   void WaitLoadedFrom(std::size_t offset);
 
+  // Opens the file as the loads do (read-only, shared lock, size known) but
+  // loads nothing: for a reader that holds a row at a time and fetches it
+  // with ReadFileAt. Same results as OpenTileSamples.
+  bool OpenTileSamplesUnloaded(const std::string& path);
+
+  // After OpenTileSamplesUnloaded, instead of a load: size bytes at offset
+  // straight from the file. FileError naming the file when they cannot all
+  // be read (the file has shrunk, a read error).
+  void ReadFileAt(std::size_t offset, void* data, std::size_t size) const;
+
   // Sample at 1-based row r and column k of a tile NumCol columns wide. The
   // index arithmetic is signed 32-bit and checked (IntegerOverflowError);
   // a sample outside the loaded bytes raises RangeCheckError, so callers

@@ -20,6 +20,10 @@ struct FileDialogOptions {
   bool overwritePrompt = false;
   bool hideReadOnly = true;
   bool resizable = true;
+  // When set: the filter shown first (0 for the first pair of the filter
+  // text), and on return the one the user chose; a name typed without an
+  // extension then gets the chosen filter's.
+  int* filterIndex = nullptr;
 };
 
 class Dialogs {

@@ -90,6 +90,11 @@ Status Fchmod(int fd, mode_t mode);
 Status Fchown(int fd, uid_t owner, gid_t group);
 Status Rename(const std::string& from, const std::string& to);
 Status Unlink(const std::string& path);
+// Gives the file from a second name, to (link(2)).
+Status Link(const std::string& from, const std::string& to);
+Status MakeDirectory(const std::string& path, mode_t mode);
+// Removes an empty directory.
+Status RemoveDirectory(const std::string& path);
 // flock(2); waiting for a lock carries on when interrupted.
 Status Lock(int fd, int operation);
 
@@ -124,6 +129,9 @@ class Calls {
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  virtual int Link(const char* from, const char* to);
+  virtual int Mkdir(const char* path, mode_t mode);
+  virtual int Rmdir(const char* path);
   virtual int Flock(int fd, int operation);
   virtual void* Mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
   virtual int Munmap(void* address, std::size_t length);

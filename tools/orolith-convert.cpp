@@ -1,7 +1,9 @@
-// orolith-convert: the window's two conversions of a tile window and its tile
+// orolith-convert: the window's conversions of a tile window and its tile
 // preview, for scripts.
 // The tile is loaded, the edges set and the conversions run by the same
 // library calls the main window makes, so the files are the window's files.
+
+#include <strings.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "app/TileHeader.h"
 #include "app/TileSamples.h"
 #include "app/WindowAround.h"
+#include "app/gdal/RasterExport.h"
+#include "app/gdal/TileRaster.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
 #include "platform/qt/PngFile.h"
@@ -33,14 +37,17 @@ constexpr std::int32_t kMaxPreviewSize = 8192;
 constexpr char kUsage[] =
     "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
-    "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE]\n"
+    "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
+    "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
     "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR\n"
+    "       orolith-convert --formats\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
-    "NAME/NAME.dem) and writes it as latitude,longitude,height text (--text) or\n"
-    "as a Surfer 6 binary grid (--grid), and/or draws the tile with the window\n"
-    "on it (--preview). An omitted edge is the tile's own edge; numbers are read\n"
-    "with \".\" as the decimal point.\n"
+    "NAME/NAME.dem) and writes it as latitude,longitude,height text (--text), as\n"
+    "a Surfer 6 binary grid (--grid) or through GDAL in a raster format\n"
+    "(--raster), and/or draws the tile with the window on it (--preview). An\n"
+    "omitted edge is the tile's own edge; numbers are read with \".\" as the\n"
+    "decimal point.\n"
     "\n"
     "  --north, --south, --west, --east\n"
     "             the window's edges (default: the tile's own), taken as if typed\n"
@@ -66,6 +73,20 @@ constexpr char kUsage[] =
     "             every sample; the window's input boxes start at 1)\n"
     "  --grid FILE\n"
     "             write a Surfer 6 binary grid, no-data samples blank\n"
+    "  --raster FILE\n"
+    "             write the grid's rows and columns through GDAL: 16-bit heights\n"
+    "             with the tile's no-data code (floating point with the blank\n"
+    "             1.70141e38 in Surfer grids), EPSG:4326, every pixel centred on\n"
+    "             its sample. The format follows the extension: .tif GeoTIFF\n"
+    "             (tiled, DEFLATE, predictor, all cores), .asc ESRI ASCII grid,\n"
+    "             .nc netCDF\n"
+    "  --format NAME\n"
+    "             the GDAL raster format of --raster, e.g. COG (cloud-optimised\n"
+    "             GeoTIFF) or GS7BG (Surfer 7 grid; a .grd alone is --grid's)\n"
+    "  --co KEY=VALUE\n"
+    "             a creation option of the format, over the default of its key;\n"
+    "             any number of times\n"
+    "  --formats  list the raster formats that can be written, and exit\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -85,7 +106,10 @@ struct Options : ToolFlags {
   // --around: the point and the size of the window around it.
   std::optional<std::pair<Extended, Extended>> around;
   std::optional<WindowSize> aroundSize;
-  std::optional<std::string> textFile, gridFile, previewFile;
+  std::optional<std::string> textFile, gridFile, rasterFile, previewFile;
+  std::optional<std::string> format;  // as given; the driver's own name once read
+  std::vector<std::string> creationOptions;
+  bool listFormats = false;
   std::int32_t previewSize = 1024;
   bool previewSizeGiven = false;
   // Scripts want every sample; the window's input boxes start at 1.
@@ -150,6 +174,22 @@ void ReadWindowAround(Options& o, const std::optional<std::string>& size, const 
                       : SizeArgument(ParseRadius(*radius), *radius, "--radius");
 }
 
+// GDAL's name of the format --raster writes: the one --format names (in any
+// case), else the one the file's extension stands for.
+std::string RasterFormatOf(const std::string& file, const std::optional<std::string>& format) {
+  if (format) {
+    for (const RasterDriverInfo& d : WritableRasterDrivers())
+      if (strcasecmp(d.Name.c_str(), format->c_str()) == 0) return d.Name;
+    throw UsageError("--format: GDAL writes no raster format \"" + *format + "\" (--formats lists them)");
+  }
+  const std::string driver = RasterDriverForPath(file);
+  if (!driver.empty()) return driver;
+  const std::size_t dot = file.rfind('.');
+  if (dot != std::string::npos && strcasecmp(file.c_str() + dot, ".grd") == 0)
+    throw UsageError("--raster: a .grd file is the Surfer 6 grid of --grid; --format GS7BG writes a Surfer 7 grid");
+  throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
+}
+
 Options ParseArguments(const std::vector<std::string>& args) {
   Options o;
   CommandLine line = ToolCommandLine(o);
@@ -175,6 +215,10 @@ Options ParseArguments(const std::vector<std::string>& args) {
   word("--radius", radius);
   word("--text", o.textFile);
   word("--grid", o.gridFile);
+  word("--raster", o.rasterFile);
+  word("--format", o.format);
+  line.Option("--co", [&o](const std::string& word) { o.creationOptions.push_back(word); });
+  line.Flag("--formats", o.listFormats);
   word("--preview", o.previewFile);
   line.Option("--preview-size", [&o](const std::string& word) {
     o.previewSize = PreviewSizeArgument(word, "--preview-size");
@@ -183,12 +227,17 @@ Options ParseArguments(const std::vector<std::string>& args) {
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
   const std::vector<std::string> operands = line.Read(args);
-  if (o.help || o.version) return o;
-  if (o.textFile && o.gridFile) throw UsageError("give one of --text and --grid");
-  if (!o.textFile && !o.gridFile && !o.previewFile) throw UsageError("give --text, --grid or --preview");
+  if (o.help || o.version || o.listFormats) return o;
+  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
+    throw UsageError("give one of --text, --grid and --raster");
+  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.previewFile)
+    throw UsageError("give --text, --grid, --raster or --preview");
   if (o.previewSizeGiven && !o.previewFile) throw UsageError("--preview-size goes with --preview");
   ReadWindowAround(o, size, radius);
-  if (o.gridFile && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
+  if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
+  if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
+    throw UsageError("--format and --co go with --raster");
+  if (o.rasterFile) o.format = RasterFormatOf(*o.rasterFile, o.format);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
@@ -267,6 +316,27 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
   return kExitOk;
 }
 
+int ConvertToRaster(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(header, e);
+  const RasterExportRequest request{*o.rasterFile, *o.format, o.creationOptions};
+  // An interrupt ends the whole run (ToolMain) and takes the staged files
+  // with it, so nothing here asks the export to stop.
+  const std::atomic<bool> neverStopped{false};
+  const GridExportOutcome outcome =
+      RunTileRasterExport(request, plan, TileSamplePath(o.tileDir), progress, neverStopped);
+  for (const std::string& error : outcome.Errors) ReportFailure(error);
+  if (outcome.Result != GridExportResult::Written) return kExitError;
+  CurrentDialogs().MessageBox(FormatInteger(plan.Cape.NumCol) + " columns x " + FormatInteger(plan.Cape.NumRow) +
+                              " rows, " + *o.format);
+  return kExitOk;
+}
+
+// Name and description, one format a line.
+int ListFormats() {
+  for (const RasterDriverInfo& d : WritableRasterDrivers()) CurrentDialogs().MessageBox(d.Name + " " + d.Title);
+  return kExitOk;
+}
+
 // The window's preview of the tile, whole, with the selection on it.
 void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValues& edges) {
   const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileSamplePath(o.tileDir));
@@ -280,6 +350,7 @@ void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValue
 }
 
 int Run(Options o) {
+  if (o.listFormats) return ListFormats();
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(o.tileDir), header);
   if (o.around) SetEdgesAround(o, header);
@@ -290,6 +361,7 @@ int Run(Options o) {
   ProgressBar* progress = bar ? &*bar : nullptr;
   if (o.textFile) return ConvertToText(o, header, edges, progress);
   if (o.gridFile) return ConvertToGrid(o, header, edges, progress);
+  if (o.rasterFile) return ConvertToRaster(o, header, edges, progress);
   return kExitOk;
 }
 

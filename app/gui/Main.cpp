@@ -126,6 +126,7 @@ void TForm1::BuildMenu() {
   Process1 = MainMenu1->addMenu("&Convert");
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
+  ToOtherFormat1 = Process1->addAction("To other &format...");
   View1 = MainMenu1->addMenu("&View");
   TilePreview1 = View1->addAction("Tile &preview");
   TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -144,6 +145,7 @@ void TForm1::BuildMenu() {
   connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
+  connect(ToOtherFormat1, &QAction::triggered, this, Guarded([this] { ToOtherFormat1Click(); }));
   connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
   connect(WindowAround1, &QAction::triggered, this, Guarded([this] { WindowAround1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
@@ -472,6 +474,43 @@ void TForm1::LockForGridExport() {
 }
 
 void TForm1::ToGSGrid1Click() {
+  StartGridExport(
+      [this]() -> std::optional<std::string> {
+        if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) return std::nullopt;
+        return GSGrid1->GridName;
+      },
+      [](GridExportPlan plan, const std::string& output, const std::string& tile) {
+        return GridConversionWork(std::move(plan), output, tile);
+      });
+}
+
+void TForm1::ToOtherFormat1Click() {
+  std::string driver;
+  StartGridExport([this, &driver] { return ChooseRasterFile(driver); },
+                  [&driver](GridExportPlan plan, const std::string& output, const std::string& tile) {
+                    return RasterConversionWork({output, driver, {}}, std::move(plan), tile);
+                  });
+}
+
+std::optional<std::string> TForm1::ChooseRasterFile(std::string& driver) {
+  const std::vector<RasterFormat>& formats = OfferedRasterFormats();
+  FileDialogOptions options;
+  options.title = "Save As Other Format...";
+  for (const RasterFormat& f : formats)
+    options.filter += std::string(options.filter.empty() ? "" : "|") + f.Title + "|*" + f.Extension;
+  int chosen = FRasterFormatIndex;
+  options.filterIndex = &chosen;
+  options.defaultExt = formats[static_cast<std::size_t>(chosen)].Extension + 1;
+  options.overwritePrompt = true;
+  const std::optional<std::string> path = CurrentDialogs().SaveFile(options);
+  if (!path) return std::nullopt;
+  if (chosen >= 0 && static_cast<std::size_t>(chosen) < formats.size()) FRasterFormatIndex = chosen;
+  driver = formats[static_cast<std::size_t>(FRasterFormatIndex)].Driver;
+  return path;
+}
+
+void TForm1::StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
+                             const MakeExportWork& makeWork) {
   LockForGridExport();
   GridExportPlan plan;
   try {
@@ -482,17 +521,18 @@ void TForm1::ToGSGrid1Click() {
     return;
   }
   try {
-    if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
+    const std::optional<std::string> output = chooseOutput();
+    if (!output) {
       GridExportEnded(nullptr);
       return;
     }
     Panel2->hide();
-    SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
+    SetStatusPanel(0, QString::fromStdString(*output));
     TileFilePath = orolith::TileSamplePath(DOTree->Directory().toStdString());
     // The outcome arrives as a queued call: an error there must not unwind
     // through the event loop's frames.
     FGridExport = std::make_unique<GridExportJob>(
-        std::move(plan), GSGrid1->GridName, TileFilePath, this, Progress(),
+        makeWork(std::move(plan), *output, TileFilePath), this, Progress(),
         [this](const GridExportOutcome& outcome) { Guarded([this, &outcome] { GridExportEnded(&outcome); })(); });
     FGridExport->Start();
   } catch (...) {
@@ -651,7 +691,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   SaveWindows();  // while the preview is still open
   if (FPreview) FPreview->close();
   // A running grid conversion stops at its next row and removes its
-  // unfinished file before the program ends.
+  // unfinished files before the program ends.
   FGridExport.reset();
   QMainWindow::closeEvent(event);
 }

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/GridExport.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
+#include "app/gui/GridExportJob.h"
 #include "app/gui/TilePreviewView.h"
 #include "app/gui/WindowAroundDialog.h"
 #include "platform/Dialogs.h"
@@ -36,7 +38,6 @@ class CheckBox;
 class DirectoryTree;
 class DriveSelector;
 class FormScale;
-class GridExportJob;
 class ProgramSettings;
 class TilePreviewWindow;
 class WidgetProgressBar;
@@ -86,6 +87,7 @@ class TForm1 : public QMainWindow {
   QMenu* Process1;
   QAction* ToASCII;
   QAction* ToGSGrid1;
+  QAction* ToOtherFormat1;
   QMenu* View1;
   QAction* TilePreview1;
   QAction* WindowAround1;
@@ -117,6 +119,7 @@ class TForm1 : public QMainWindow {
   void ToASCIIClick();
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
+  void ToOtherFormat1Click();
   void TilePreview1Click();
   void WindowAround1Click();
   void About1Click();
@@ -147,7 +150,8 @@ class TForm1 : public QMainWindow {
 
   // The four edge values as the spin edits hold them now.
   EdgeValues Edges() const;
-  // True from the start of a grid conversion until the controls are back.
+  // True from the start of a grid conversion (the Surfer 6 grid or another
+  // format) until the controls are back.
   bool GridExportRunning() const { return bGridExportRunning; }
   // The tile preview once "Tile preview" has opened it; null before.
   TilePreviewWindow* Preview() const { return FPreview; }
@@ -183,6 +187,15 @@ class TForm1 : public QMainWindow {
   void LockForConversion();
   void UnlockAfterConversion();
   void LockForGridExport();
+  // What both grid conversions share: the window planned, the output chosen
+  // (nothing: the user cancelled), then makeWork's conversion on a worker.
+  using MakeExportWork =
+      std::function<GridExportJob::Work(GridExportPlan plan, const std::string& output, const std::string& tile)>;
+  void StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
+                       const MakeExportWork& makeWork);
+  // The save dialog of "To other format...": one file type per format, the
+  // one last chosen shown first. The file and GDAL's name for its format.
+  std::optional<std::string> ChooseRasterFile(std::string& driver);
   // However the export ends, on the user-interface thread.
   void GridExportEnded(const GridExportOutcome* outcome);
 
@@ -198,6 +211,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<WidgetProgressBar> FProgress;
   std::unique_ptr<GridExportJob> FGridExport;
   bool bGridExportRunning = false;
+  int FRasterFormatIndex = 0;  // in OfferedRasterFormats()
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;
   std::string FLoadedTileDir;

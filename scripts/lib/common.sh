@@ -5,7 +5,8 @@ OROLITH_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gdal-bin xvfb xauth
+  gdal-bin libgdal-dev xvfb xauth
+  time  # the raster benchmark's peak memory
   clang libclang-rt-14-dev
   desktop-file-utils man-db file dpkg-dev lintian  # the install checks, the Debian package
   locales  # the decimal-comma locale the tests run the window and the tools in

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 #include <cmath>
@@ -16,7 +19,9 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/gui/WindowFixture.h"
+#include "tests/support/qt/Gdal.h"
 
 namespace orolith {
 namespace {
@@ -184,6 +189,14 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
       {"--text", "a", "--radius", "1", kTile},                   // a radius around nothing
       {"--text", "a", "--north", "50 75 N", kTile},              // 75 minutes
       {"--text", "a", "--west", "6 E 1", kTile},
+      {"--raster", "a.tif", "--grid", "b", kTile},               // two outputs
+      {"--raster", "a.grd", kTile},                              // the Surfer 6 grid is --grid's
+      {"--raster", "a.xyz", kTile},                              // no format for the extension
+      {"--raster", "a.tif", "--format", "NoSuchFormat", kTile},
+      {"--raster", "a.tif", "--format", "AIG", kTile},           // GDAL only reads it
+      {"--text", "a", "--format", "GTiff", kTile},               // a format without --raster
+      {"--grid", "a", "--co", "TILED=NO", kTile},                // an option without --raster
+      {"--raster", "a.tif", "--row-step", "2", kTile},           // steps are for text
   };
   for (const auto& args : lines) {
     const test::ToolRun run = test::RunTool(kTool, args);
@@ -402,6 +415,78 @@ TEST_F(ConvertTool, PreviewAndGridInOneRun) {
   EXPECT_NE(run.out.find(" rows, heights "), std::string::npos);
   EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1024, 970));
   EXPECT_GT(std::filesystem::file_size(grid), 56u);
+}
+
+QJsonObject GdalInfo(const std::string& path) {
+  return QJsonDocument::fromJson(
+             QByteArray::fromStdString(test::RunGdal("gdalinfo", {"-json", QString::fromStdString(path)})))
+      .object();
+}
+
+// The format follows the extension, or --format in any case; the whole tile
+// as a GeoTIFF is what gdalinfo shows of it.
+TEST(ConvertToolRaster, FormatByExtensionOrName) {
+  test::TempDir tmp;
+  const struct {
+    std::string file;
+    std::vector<std::string> extra;
+    std::string driver;
+    std::string layout;  // a cloud-optimised GeoTIFF reads as a GeoTIFF that says so
+  } cases[] = {
+      {"lux.tif", {}, "GTiff", ""},
+      {"lux.TIFF", {}, "GTiff", ""},
+      {"lux.asc", {}, "AAIGrid", ""},
+      {"lux.nc", {}, "netCDF", ""},
+      {"lux.grd", {"--format", "GS7BG"}, "GS7BG", ""},
+      {"cog.tif", {"--format", "cog", "--co", "BLOCKSIZE=128"}, "COG", "COG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string out = tmp / c.file;
+    std::vector<std::string> args = {"--raster", out};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.push_back(kTile);
+    const test::ToolRun run = test::RunTool(kTool, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "95 columns x 90 rows, " + c.driver + "\n");
+    const QJsonObject info = GdalInfo(out);
+    EXPECT_EQ(info["driverShortName"].toString().toStdString(), c.layout.empty() ? c.driver : "GTiff");
+    EXPECT_EQ(info["metadata"]["IMAGE_STRUCTURE"]["LAYOUT"].toString().toStdString(), c.layout);
+  }
+
+  const QJsonObject info = GdalInfo(tmp / "lux.tif");
+  EXPECT_EQ(info["size"].toArray(), (QJsonArray{95, 90}));
+  const QJsonObject band = info["bands"].toArray()[0].toObject();
+  EXPECT_EQ(band["type"].toString(), "Int16");
+  EXPECT_EQ(band["noDataValue"].toDouble(), -9999);
+  EXPECT_EQ(info["stac"].toObject()["proj:epsg"].toInt(), 4326);
+  // Every pixel centre on its sample: the first one's, and the steps.
+  const QJsonArray t = info["geoTransform"].toArray();
+  EXPECT_NEAR(t[0].toDouble() + t[1].toDouble() / 2, test::kSampleTileWest, 1e-9);
+  EXPECT_NEAR(t[3].toDouble() + t[5].toDouble() / 2, test::kSampleTileNorth, 1e-9);
+  EXPECT_NEAR(t[1].toDouble(), test::kArcSeconds30, 1e-12);
+  EXPECT_NEAR(t[5].toDouble(), -test::kArcSeconds30, 1e-12);
+}
+
+TEST(ConvertToolRaster, FormatsListsTheWritableOnes) {
+  const test::ToolRun run = test::RunTool(kTool, {"--formats"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"\nGTiff GeoTIFF\n", "\nCOG ", "\nAAIGrid ", "\nGS7BG ", "\nnetCDF "})
+    EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
+  EXPECT_EQ(("\n" + run.out).find("\nAIG "), std::string::npos);  // GDAL only reads it
+}
+
+TEST(ConvertToolRaster, RefusedOptionLeavesTheEarlierFile) {
+  test::TempDir tmp;
+  const std::string out = tmp / "keep.tif";
+  test::WriteFile(out, "earlier contents");
+  const test::ToolRun run = test::RunTool(kTool, {"--raster", out, "--co", "NO_SUCH_OPTION=1", kTile});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("orolith-convert: Can not write " + out + ": ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("NO_SUCH_OPTION"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(test::ReadFile(out), "earlier contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);
 }
 
 }  // namespace
