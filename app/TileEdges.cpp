@@ -25,6 +25,14 @@ TileEdgeSetup EdgesForTile(const DemTileHeader& h, bool wraps) {
           {kEastEdgeBounds, false, east, eastBound, stepLon}};
 }
 
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int64_t boundary) {
+  return static_cast<float>(RowLatitude(header, boundary + 1));
+}
+
+float WestEastEdgeAt(const DemTileHeader& header, std::int64_t boundary) {
+  return static_cast<float>(ColumnLongitude(header, boundary + 1));
+}
+
 float WrittenEdgeValue(const EdgeSetup& edit, float v) {
   // The text is written and read with the same separator, so "." serves.
   const float bounded = spin::BoundValue(v, edit.MinValue(), edit.MaxValue());

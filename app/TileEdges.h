@@ -4,6 +4,8 @@
 // from the same place, so their windows are the window's.
 #pragma once
 
+#include <cstdint>
+
 #include "app/TileHeader.h"
 
 namespace orolith {
@@ -59,6 +61,13 @@ struct TileEdgeSetup {
 // so that a window may cross the 180th meridian (west 170, east 190); its
 // value is the box's eastern edge all the same.
 TileEdgeSetup EdgesForTile(const DemTileHeader& header, bool wraps = false);
+
+// The edge values that put the edges on sample boundaries: boundary b lies
+// on the north-west corner of row (column) b + 1, so north b1 and south b2
+// select rows b1 + 1 .. b2 and west b1 and east b2 columns b1 + 1 .. b2.
+// The preview's drag and the window around a point place edges with these.
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int64_t boundary);
+float WestEastEdgeAt(const DemTileHeader& header, std::int64_t boundary);
 
 // What an edit holds after v has been written to it (typed and left, set by
 // code or by the tool's command line): bounded as the edit bounds it, then

@@ -54,6 +54,17 @@ std::string TileName(const std::string& dir) {
   return slash == std::string::npos ? dir : dir.substr(slash + 1);
 }
 
+std::string TileDirectoryOf(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  if (std::filesystem::is_directory(p, ec)) return path;
+  if (!std::filesystem::is_regular_file(p, ec)) return {};
+  const std::string ext = p.extension().string();
+  const bool tileFile = ext == ".hdr" || ext == ".HDR" || ext == ".dem" || ext == ".DEM";
+  if (!tileFile || p.stem() != p.parent_path().filename()) return {};
+  return p.parent_path().string();
+}
+
 std::string TileHeaderPath(const std::string& dir) { return WithFallback(dir, ".hdr", ".HDR"); }
 
 std::string TileSamplePath(const std::string& dir) { return WithFallback(dir, ".dem", ".DEM"); }

@@ -47,6 +47,12 @@ std::string TileHeaderPath(const std::string& dir);
 // dir + "/" + N + ".dem", falling back to dir/N.DEM in the same way.
 std::string TileSamplePath(const std::string& dir);
 
+// The tile directory that path stands for where a user hands one over (a
+// drop on a window): a directory is itself; a file NAME.hdr or NAME.dem
+// (either case) in a directory NAME is its directory. Empty for anything
+// else.
+std::string TileDirectoryOf(const std::string& path);
+
 // The ten-step scan on an open reader. Each field is stored into header as
 // soon as its number has been read, so a scan that fails part-way leaves the
 // fields read before with their new values and the others untouched.

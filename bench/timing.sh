@@ -41,3 +41,35 @@ peak_kib() {
   tail -n 1 "$report"
   rm -f "$report"
 }
+
+# paired_times PAIRS "OUTPUTS" COMMAND_A... -- COMMAND_B...: runs A and B in
+# turn PAIRS times, OUTPUTS removed and the disks synced before each run, and
+# prints one line per pair: A's wall seconds, then B's. A failed run stops it.
+paired_times() {
+  local pairs=$1 outputs=$2 a=() b=() seen=0 arg
+  shift 2
+  for arg in "$@"; do
+    if [ "$seen" = 0 ] && [ "$arg" = "--" ]; then seen=1; continue; fi
+    if [ "$seen" = 0 ]; then a+=("$arg"); else b+=("$arg"); fi
+  done
+  local ta tb
+  for _ in $(seq "$pairs"); do
+    ta=$(fresh_wall_time "$outputs" "${a[@]}") || return 1
+    tb=$(fresh_wall_time "$outputs" "${b[@]}") || return 1
+    echo "$ta $tb"
+  done
+}
+
+# fresh_wall_time "OUTPUTS" COMMAND...: the wall seconds of one run of
+# COMMAND, OUTPUTS removed and the disks synced first; a failed run fails it.
+fresh_wall_time() {
+  local outputs=$1 s e
+  shift
+  # shellcheck disable=SC2086  # a list of names
+  rm -f $outputs
+  sync
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { print e - s }'
+}

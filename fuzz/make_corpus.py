@@ -115,3 +115,10 @@ def relief(name, rows, cols, r0, c0, offsets, zoom):
 
 relief("corner-8x8", 8, 8, 0, 0, (0, 0, 0, 0), 63)
 relief("inner-12x10", 12, 10, 40, 40, (16, -16, 24, -8), 200)
+
+# Coordinates: a byte (bit 0: "," as separator, bit 1: longitude), the text,
+# NUL, the window size.
+for i, (flags, text, size) in enumerate([
+        (0, "49\u00b036'30\"N", "20km"), (2, "W 70 12", "20x10km"), (1, "N 49 36,5", "0.5deg"),
+        (3, "-6,125", "1x1"), (0, "90 N", "5km"), (2, "6\u00b07.5'E", "0.25x0.1deg")]):
+    put("fuzz_coordinates", "seed-%d" % i, bytes([flags]) + text.encode() + b"\0" + size.encode())

@@ -13,9 +13,17 @@ struct FileDialogOptions {
   std::string filter;       // "Text|*.txt|All Files|*.*"
   std::string defaultExt;   // added when the user types a name without one
   std::string initialName;  // file name (or path) shown at first
+  std::string initialFolder;  // where the dialog opens; empty: the toolkit's choice
+  // Names the dialog for RememberingDialogs, which opens it in the folder
+  // of the file last chosen in it; empty: not remembered.
+  std::string folderKey;
   bool overwritePrompt = false;
   bool hideReadOnly = true;
   bool resizable = true;
+  // When set: the filter shown first (0 for the first pair of the filter
+  // text), and on return the one the user chose; a name typed without an
+  // extension then gets the chosen filter's.
+  int* filterIndex = nullptr;
 };
 
 class Dialogs {
@@ -47,6 +55,40 @@ class ConsoleDialogs : public Dialogs {
   void WarningBox(const std::string& text) override;
   void MessageBox(const std::string& text) override;
   void Beep() override {}
+};
+
+// Where each file dialog's last chosen file lay, kept by the program.
+class FolderMemory {
+ public:
+  virtual ~FolderMemory() = default;
+  // Empty when nothing is remembered for key.
+  virtual std::string Folder(const std::string& key) = 0;
+  virtual void SetFolder(const std::string& key, const std::string& folder) = 0;
+};
+
+// Passes everything to another Dialogs, and opens each file dialog that has
+// a folderKey (and no initialFolder of its own) in the folder of the file
+// last chosen in it, as long as that folder is still there.
+class RememberingDialogs : public Dialogs {
+ public:
+  RememberingDialogs(Dialogs& inner, FolderMemory& memory) : inner_(inner), memory_(memory) {}
+  std::optional<std::string> SaveFile(const FileDialogOptions& options) override;
+  std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
+  std::string InputBox(const std::string& caption, const std::string& prompt,
+                       const std::string& initial) override {
+    return inner_.InputBox(caption, prompt, initial);
+  }
+  void ErrorBox(const std::string& text) override { inner_.ErrorBox(text); }
+  void WarningBox(const std::string& text) override { inner_.WarningBox(text); }
+  void MessageBox(const std::string& text) override { inner_.MessageBox(text); }
+  void Beep() override { inner_.Beep(); }
+
+ private:
+  FileDialogOptions WithFolder(const FileDialogOptions& options);
+  void Remember(const FileDialogOptions& options, const std::optional<std::string>& chosen);
+
+  Dialogs& inner_;
+  FolderMemory& memory_;
 };
 
 // The installed implementation (a ConsoleDialogs until one is installed).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,12 @@ void PartialFiles::Remove(const std::string& path) {
 }
 
 void PartialFiles::RemoveFiles() {
-  for (const std::string& path : List()) (void)sys::Unlink(path);
+  for (const std::string& path : List()) {
+    if (sys::Unlink(path).Ok()) continue;
+    // A directory of partial files goes with all in it.
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
   List().clear();
 }
 

@@ -10,7 +10,8 @@
 
 namespace orolith {
 
-// The list of partial files being written now. Each one is created and
+// The list of partial files being written now (or directories of them,
+// removed with all they hold). Each one is created and
 // listed, put in place and unlisted, or removed and unlisted while a
 // PartialFiles is held, so that a stop finds it either listed, and removes
 // it, or already in place.

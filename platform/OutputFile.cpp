@@ -4,53 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <optional>
-#include <random>
 
 #include "platform/Errors.h"
 #include "platform/Interruption.h"
+#include "platform/OutputNames.h"
 #include "platform/SystemCalls.h"
 
 namespace orolith {
 
 namespace {
-
-// Names that stand for devices and open descriptors, whatever they lead to.
-bool IsSpecialName(const std::string& path) { return path.starts_with("/dev/") || path.starts_with("/proc/"); }
-
-std::string DirectoryPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The file a chain of symbolic links from path ends at, which need not
-// exist yet; nothing when the chain leads to a special name or does not end.
-std::optional<std::string> FollowLinks(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    const sys::Result<struct stat> st = sys::Lstat(path);
-    if (!st.Ok() || !S_ISLNK(st.value.st_mode)) return path;
-    const sys::Result<std::string> text = sys::ReadLink(path);
-    if (!text.Ok() || text.value.empty()) return path;
-    path = text.value.front() == '/' ? text.value : DirectoryPart(path) + text.value;
-    if (IsSpecialName(path)) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// ".NAME.partial-XXXXXX" beside target, the name shortened where the whole
-// would be too long for the file system.
-std::string PartialName(const std::string& target) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-  std::string suffix = ".partial-";
-  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-  const std::string directory = DirectoryPart(target);
-  std::string name = target.substr(directory.size());
-  const std::size_t room = NAME_MAX - 1 - suffix.size();
-  if (name.size() > room) name.resize(room);
-  return directory + "." + name + suffix;
-}
 
 // Created and listed as one step, for a stop to remove.
 sys::Result<sys::File> CreatePartial(const std::string& partial, mode_t mode) {

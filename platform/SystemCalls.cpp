@@ -154,6 +154,11 @@ Status Exchange(const std::string& a, const std::string& b) {
   return StatusOf(Current().Renameat2(a.c_str(), b.c_str(), RENAME_EXCHANGE));
 }
 Status Unlink(const std::string& path) { return StatusOf(Current().Unlink(path.c_str())); }
+Status Link(const std::string& from, const std::string& to) {
+  return StatusOf(Current().Link(from.c_str(), to.c_str()));
+}
+Status MakeDirectory(const std::string& path, mode_t mode) { return StatusOf(Current().Mkdir(path.c_str(), mode)); }
+Status RemoveDirectory(const std::string& path) { return StatusOf(Current().Rmdir(path.c_str())); }
 
 Status Lock(int fd, int operation) {
   int rc;
@@ -200,6 +205,9 @@ int Calls::Renameat2(const char* from, const char* to, unsigned flags) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 int Calls::Unlink(const char* path) { return ::unlink(path); }
+int Calls::Link(const char* from, const char* to) { return ::link(from, to); }
+int Calls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int Calls::Rmdir(const char* path) { return ::rmdir(path); }
 int Calls::Flock(int fd, int operation) { return ::flock(fd, operation); }
 void* Calls::Mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
   return ::mmap(address, length, protection, flags, fd, offset);

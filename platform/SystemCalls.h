@@ -94,6 +94,11 @@ Status Rename(const std::string& from, const std::string& to);
 // the file system or the kernel cannot swap.
 Status Exchange(const std::string& a, const std::string& b);
 Status Unlink(const std::string& path);
+// Gives the file from a second name, to (link(2)).
+Status Link(const std::string& from, const std::string& to);
+Status MakeDirectory(const std::string& path, mode_t mode);
+// Removes an empty directory.
+Status RemoveDirectory(const std::string& path);
 // flock(2); waiting for a lock carries on when interrupted.
 Status Lock(int fd, int operation);
 
@@ -130,6 +135,9 @@ class Calls {
   // renameat2(2) from and to the current directory.
   virtual int Renameat2(const char* from, const char* to, unsigned flags);
   virtual int Unlink(const char* path);
+  virtual int Link(const char* from, const char* to);
+  virtual int Mkdir(const char* path, mode_t mode);
+  virtual int Rmdir(const char* path);
   virtual int Flock(int fd, int operation);
   virtual void* Mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
   virtual int Munmap(void* address, std::size_t length);

@@ -1,14 +1,18 @@
-// orolith-convert: the window's two conversions of a window of a tile or a
-// tile set and its tile preview, for scripts.
+// orolith-convert: the window's conversions of a window of a tile or a tile
+// set and its tile preview, for scripts.
 // The tile or set is loaded, the edges set and the conversions run by the same
 // library calls the main window makes, so the files are the window's files.
+
+#include <strings.h>
 
 #include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/Coordinates.h"
 #include "app/GridExport.h"
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
@@ -16,6 +20,9 @@
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSet.h"
+#include "app/WindowAround.h"
+#include "app/gdal/RasterExport.h"
+#include "app/gdal/WindowRaster.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
 #include "platform/qt/PngFile.h"
@@ -30,20 +37,38 @@ constexpr std::int32_t kMaxPreviewSize = 8192;
 
 constexpr char kUsage[] =
     "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
-    "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE]\n"
-    "                       [--preview FILE.png [--size N]] [--quiet] TILE_DIR|SET_DIR\n"
+    "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
+    "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
+    "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
+    "       orolith-convert --formats\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
     "NAME/NAME.dem), or out of the tile set in SET_DIR (tile directories,\n"
     "NAME.hdr + NAME.dem pairs and SRTM .hgt files, read as one tile), and\n"
-    "writes it as latitude,longitude,height text (--text) or as a Surfer 6\n"
-    "binary grid (--grid), and/or draws the tile with the window on it\n"
-    "(--preview, a single tile only). An omitted edge is the tile's own edge;\n"
-    "edges are read with \".\" as the decimal point. On a set around the globe\n"
-    "the east edge may lie past 180 (--west 170 --east 190).\n"
+    "writes it as latitude,longitude,height text (--text), as a Surfer 6 binary\n"
+    "grid (--grid) or through GDAL in a raster format (--raster), and/or draws\n"
+    "the tile or set with the window on it (--preview). An omitted edge is the\n"
+    "tile's own edge; numbers are read with \".\" as the decimal point. On a set\n"
+    "around the globe the east edge may lie past 180 (--west 170 --east 190).\n"
     "\n"
     "  --north, --south, --west, --east\n"
-    "             the window's edges in degrees (default: the tile's own)\n"
+    "             the window's edges (default: the tile's own), taken as if typed\n"
+    "             into the window's edge boxes: decimal degrees (50.1, -6.25) or\n"
+    "             degrees, minutes and seconds with a hemisphere letter\n"
+    "             (49°36'30\"N, \"N 49 36.5\", \"W 70 12\"; a minus sign is S or W)\n"
+    "  --around LAT,LON\n"
+    "             the window around this point instead of the four edges: the\n"
+    "             samples whose cells a box of the given size around it touches,\n"
+    "             held to the tile (a message says where the tile cut it)\n"
+    "  --size W[xH][km|deg]\n"
+    "             with --around, the box's width and height (H = W when left\n"
+    "             out) in kilometres (the default) or degrees; kilometres are\n"
+    "             taken on a sphere of radius 6371.0088 km, east and west along\n"
+    "             the point's parallel. With --preview and without --around, the\n"
+    "             same as --preview-size\n"
+    "  --radius KM\n"
+    "             with --around, the square that holds the circle of this radius\n"
     "  --text FILE\n"
     "             write latitude,longitude,height lines, no-data samples left out\n"
     "  --row-step N, --col-step N\n"
@@ -52,6 +77,20 @@ constexpr char kUsage[] =
     "  --grid FILE\n"
     "             write a Surfer 6 binary grid, no-data samples blank (at most\n"
     "             32767 columns and rows)\n"
+    "  --raster FILE\n"
+    "             write the grid's rows and columns through GDAL: 16-bit heights\n"
+    "             with the tile's no-data code (floating point with the blank\n"
+    "             1.70141e38 in Surfer grids), EPSG:4326, every pixel centred on\n"
+    "             its sample. The format follows the extension: .tif GeoTIFF\n"
+    "             (tiled, DEFLATE, predictor, all cores), .asc ESRI ASCII grid,\n"
+    "             .nc netCDF\n"
+    "  --format NAME\n"
+    "             the GDAL raster format of --raster, e.g. COG (cloud-optimised\n"
+    "             GeoTIFF) or GS7BG (Surfer 7 grid; a .grd alone is --grid's)\n"
+    "  --co KEY=VALUE\n"
+    "             a creation option of the format, over the default of its key;\n"
+    "             any number of times\n"
+    "  --formats  list the raster formats that can be written, and exit\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -59,7 +98,8 @@ constexpr char kUsage[] =
     "             window drawn one pixel wide in magenta (#FF00FF, a colour the\n"
     "             relief never takes) along the pixel rows and columns of its\n"
     "             edges. With --text or --grid, the preview is written first\n"
-    "  --size N   the preview's longer side in pixels (default 1024, at most 8192)\n"
+    "  --preview-size N\n"
+    "             the preview's longer side in pixels (default 1024, at most 8192)\n"
     "  --quiet    no progress bar on a terminal\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -67,9 +107,15 @@ constexpr char kUsage[] =
 struct Options : ToolFlags {
   // The edges as typed, read with "." (bounded once the tile is loaded).
   std::optional<float> north, south, west, east;
-  std::optional<std::string> textFile, gridFile, previewFile;
+  // --around: the point and the size of the window around it.
+  std::optional<std::pair<Extended, Extended>> around;
+  std::optional<WindowSize> aroundSize;
+  std::optional<std::string> textFile, gridFile, rasterFile, previewFile;
+  std::optional<std::string> format;  // as given; the driver's own name once read
+  std::vector<std::string> creationOptions;
+  bool listFormats = false;
   std::int32_t previewSize = 1024;
-  bool sizeGiven = false;
+  bool previewSizeGiven = false;
   // Scripts want every sample; the window's input boxes start at 1.
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
@@ -77,20 +123,85 @@ struct Options : ToolFlags {
   std::string tileDir;
 };
 
-std::optional<float> EdgeArgument(const std::string& word, const std::string& option) {
-  const std::optional<float> v = spin::ParseValue(word, '.');
-  if (!v) throw UsageError(option + ": \"" + word + "\" is not a number");
-  return v;
+Extended CoordinateArgument(const std::string& word, CoordinateAxis axis, const std::string& option) {
+  const Reading<Extended> r = ParseCoordinate(word, axis, '.');
+  if (!r.Ok())
+    throw UsageError(option + ": \"" + word + "\" is not a " +
+                     (axis == CoordinateAxis::Latitude ? "latitude" : "longitude") + ": " + r.Error);
+  return r.Value;
+}
+
+// What the window's edge box reads from the word (any number, bounded later
+// as the box bounds it), else a coordinate in one of the written forms.
+float EdgeArgument(const std::string& word, CoordinateAxis axis, const std::string& option) {
+  if (const std::optional<float> v = spin::ParseValue(word, '.')) return *v;
+  return static_cast<float>(CoordinateArgument(word, axis, option));
+}
+
+std::pair<Extended, Extended> PointArgument(const std::string& word) {
+  const std::size_t comma = word.find(',');
+  if (comma == std::string::npos || word.find(',', comma + 1) != std::string::npos)
+    throw UsageError("--around: \"" + word + "\" is not LAT,LON (one comma between them; \".\" as the decimal point)");
+  return {CoordinateArgument(word.substr(0, comma), CoordinateAxis::Latitude, "--around"),
+          CoordinateArgument(word.substr(comma + 1), CoordinateAxis::Longitude, "--around")};
+}
+
+WindowSize SizeArgument(const Reading<WindowSize>& r, const std::string& word, const std::string& option) {
+  if (!r.Ok()) throw UsageError(option + ": \"" + word + "\" is not a size: " + r.Error);
+  return r.Value;
+}
+
+std::int32_t PreviewSizeArgument(const std::string& word, const std::string& option) {
+  const std::int32_t size = IntegerArgument(word, option);
+  if (size < 1 || size > kMaxPreviewSize)
+    throw UsageError(option + ": " + std::to_string(size) + " lies outside 1.." + std::to_string(kMaxPreviewSize));
+  return size;
+}
+
+// --size is the window's size with --around; without it, the preview's size
+// as it always was.
+void ReadWindowAround(Options& o, const std::optional<std::string>& size, const std::optional<std::string>& radius) {
+  if (!o.around) {
+    if (radius) throw UsageError("--radius goes with --around");
+    if (!size) return;
+    if (!o.previewFile) throw UsageError("--size goes with --around or --preview");
+    if (o.previewSizeGiven) throw UsageError("give one of --size and --preview-size");
+    o.previewSize = PreviewSizeArgument(*size, "--size");
+    o.previewSizeGiven = true;
+    return;
+  }
+  if (o.north || o.south || o.west || o.east)
+    throw UsageError("--around sets all four edges: leave out --north, --south, --west and --east");
+  if (size && radius) throw UsageError("give one of --size and --radius");
+  if (!size && !radius) throw UsageError("--around needs --size or --radius");
+  o.aroundSize = size ? SizeArgument(ParseWindowSize(*size), *size, "--size")
+                      : SizeArgument(ParseRadius(*radius), *radius, "--radius");
+}
+
+// GDAL's name of the format --raster writes: the one --format names (in any
+// case), else the one the file's extension stands for.
+std::string RasterFormatOf(const std::string& file, const std::optional<std::string>& format) {
+  if (format) {
+    for (const RasterDriverInfo& d : WritableRasterDrivers())
+      if (strcasecmp(d.Name.c_str(), format->c_str()) == 0) return d.Name;
+    throw UsageError("--format: GDAL writes no raster format \"" + *format + "\" (--formats lists them)");
+  }
+  const std::string driver = RasterDriverForPath(file);
+  if (!driver.empty()) return driver;
+  const std::size_t dot = file.rfind('.');
+  if (dot != std::string::npos && strcasecmp(file.c_str() + dot, ".grd") == 0)
+    throw UsageError("--raster: a .grd file is the Surfer 6 grid of --grid; --format GS7BG writes a Surfer 7 grid");
+  throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
 }
 
 Options ParseArguments(const std::vector<std::string>& args) {
   Options o;
   CommandLine line = ToolCommandLine(o);
-  auto edge = [&line](const char* name, std::optional<float>& edge) {
-    line.Option(name, [name, &edge](const std::string& word) { edge = EdgeArgument(word, name); });
+  auto edge = [&line](const char* name, CoordinateAxis axis, std::optional<float>& edge) {
+    line.Option(name, [name, axis, &edge](const std::string& word) { edge = EdgeArgument(word, axis, name); });
   };
-  auto file = [&line](const char* name, std::optional<std::string>& file) {
-    line.Option(name, [&file](const std::string& word) { file = word; });
+  auto word = [&line](const char* name, std::optional<std::string>& value) {
+    line.Option(name, [&value](const std::string& word) { value = word; });
   };
   auto step = [&line, &o](const char* name, std::int32_t& step) {
     line.Option(name, [name, &step, &o](const std::string& word) {
@@ -98,34 +209,57 @@ Options ParseArguments(const std::vector<std::string>& args) {
       o.stepGiven = true;
     });
   };
-  edge("--north", o.north);
-  edge("--south", o.south);
-  edge("--west", o.west);
-  edge("--east", o.east);
-  file("--text", o.textFile);
-  file("--grid", o.gridFile);
-  file("--preview", o.previewFile);
-  line.Option("--size", [&o](const std::string& word) {
-    o.previewSize = IntegerArgument(word, "--size");
-    if (o.previewSize < 1 || o.previewSize > kMaxPreviewSize)
-      throw UsageError("--size: " + std::to_string(o.previewSize) + " lies outside 1.." +
-                       std::to_string(kMaxPreviewSize));
-    o.sizeGiven = true;
+  edge("--north", CoordinateAxis::Latitude, o.north);
+  edge("--south", CoordinateAxis::Latitude, o.south);
+  edge("--west", CoordinateAxis::Longitude, o.west);
+  edge("--east", CoordinateAxis::Longitude, o.east);
+  line.Option("--around", [&o](const std::string& word) { o.around = PointArgument(word); });
+  std::optional<std::string> size, radius;
+  word("--size", size);
+  word("--radius", radius);
+  word("--text", o.textFile);
+  word("--grid", o.gridFile);
+  word("--raster", o.rasterFile);
+  word("--format", o.format);
+  line.Option("--co", [&o](const std::string& word) { o.creationOptions.push_back(word); });
+  line.Flag("--formats", o.listFormats);
+  word("--preview", o.previewFile);
+  line.Option("--preview-size", [&o](const std::string& word) {
+    o.previewSize = PreviewSizeArgument(word, "--preview-size");
+    o.previewSizeGiven = true;
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
   const std::vector<std::string> operands = line.Read(args);
-  if (o.help || o.version) return o;
-  if (o.textFile && o.gridFile) throw UsageError("give one of --text and --grid");
-  if (!o.textFile && !o.gridFile && !o.previewFile) throw UsageError("give --text, --grid or --preview");
-  if (o.sizeGiven && !o.previewFile) throw UsageError("--size goes with --preview");
-  if (o.gridFile && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
+  if (o.help || o.version || o.listFormats) return o;
+  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
+    throw UsageError("give one of --text, --grid and --raster");
+  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.previewFile)
+    throw UsageError("give --text, --grid, --raster or --preview");
+  if (o.previewSizeGiven && !o.previewFile) throw UsageError("--preview-size goes with --preview");
+  ReadWindowAround(o, size, radius);
+  if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
+  if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
+    throw UsageError("--format and --co go with --raster");
+  if (o.rasterFile) o.format = RasterFormatOf(*o.rasterFile, o.format);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
   // last component.
   while (o.tileDir.size() > 1 && o.tileDir.back() == '/') o.tileDir.pop_back();
   return o;
+}
+
+// The window around the point: its edges placed as the window's dialog
+// places them, and the user told when the tile cut the box.
+void SetEdgesAround(Options& o, const DemTileHeader& h) {
+  const auto [lat, lon] = *o.around;
+  const TileWindow w = TileWindowOf(h, BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize));
+  if (!w.CutMessage.empty()) CurrentDialogs().MessageBox(w.CutMessage);
+  o.north = w.North;
+  o.south = w.South;
+  o.west = w.West;
+  o.east = w.East;
 }
 
 // The edges as the window holds them after loading the tile and having the
@@ -187,6 +321,27 @@ int ConvertToGrid(const Options& o, const std::shared_ptr<const TileSet>& source
   return kExitOk;
 }
 
+int ConvertToRaster(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                    ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(source, e);
+  const RasterExportRequest request{*o.rasterFile, *o.format, o.creationOptions};
+  // An interrupt ends the whole run (ToolMain) and takes the staged files
+  // with it, so nothing here asks the export to stop.
+  const std::atomic<bool> neverStopped{false};
+  const GridExportOutcome outcome = RunWindowRasterExport(request, plan, progress, neverStopped);
+  for (const std::string& error : outcome.Errors) ReportFailure(error);
+  if (outcome.Result != GridExportResult::Written) return kExitError;
+  CurrentDialogs().MessageBox(FormatInteger(plan.Cape.NumCol) + " columns x " + FormatInteger(plan.Cape.NumRow) +
+                              " rows, " + *o.format);
+  return kExitOk;
+}
+
+// Name and description, one format a line.
+int ListFormats() {
+  for (const RasterDriverInfo& d : WritableRasterDrivers()) CurrentDialogs().MessageBox(d.Name + " " + d.Title);
+  return kExitOk;
+}
+
 // The window's preview of the tile or set, whole, with the selection on it.
 void WritePreview(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& edges) {
   RgbImage image;
@@ -213,8 +368,10 @@ std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
   return TileSet::SingleTile(header, TileSamplePath(dir));
 }
 
-int Run(const Options& o) {
+int Run(Options o) {
+  if (o.listFormats) return ListFormats();
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
+  if (o.around) SetEdgesAround(o, source->Box());
   const EdgeValues edges = EdgesOf(*source, o);
   if (o.previewFile) WritePreview(o, source, edges);
   std::optional<TerminalProgressBar> bar;
@@ -222,6 +379,7 @@ int Run(const Options& o) {
   ProgressBar* progress = bar ? &*bar : nullptr;
   if (o.textFile) return ConvertToText(o, source, edges, progress);
   if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
+  if (o.rasterFile) return ConvertToRaster(o, source, edges, progress);
   return kExitOk;
 }
 

@@ -3,9 +3,14 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QStorageInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "platform/Errors.h"
 
@@ -42,10 +47,48 @@ void DirectoryTree::ShowDirectory() {
   QSignalBlocker block(selectionModel());
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   // The rows just expanded are laid out and sized later; scroll after that.
-  QTimer::singleShot(100, this, [this] {
-    const QModelIndex current = model_->index(directory_);
-    if (current.isValid()) scrollTo(current, QAbstractItemView::PositionAtCenter);
-  });
+  QTimer::singleShot(100, this, [this] { RevealCurrent(PositionAtCenter); });
+}
+
+void DirectoryTree::RevealCurrent(ScrollHint hint) {
+  const QModelIndex current = model_->index(directory_);
+  if (!current.isValid()) return;
+  // The tree's one column is as wide as its widest name; scrollTo would
+  // centre that column sideways and so push a deep name out of view.
+  QScrollBar* bar = horizontalScrollBar();
+  const int sideways = bar->value();
+  scrollTo(current, hint);
+  bar->setValue(sideways);
+  const int width = viewport()->width();
+  const int start = visualRect(current).left() + sideways;  // from the tree's left end
+  // As much of the name as the tree can show: all of it, or all but what
+  // its tool tip then shows, one indentation in so its parent's branch is
+  // still in sight.
+  const int wanted = std::min(sizeHintForIndex(current).width(), width - indentation());
+  if (start >= sideways && start + wanted <= sideways + width) return;
+  bar->setValue(start + wanted <= width ? 0 : start - indentation());
+}
+
+QString DirectoryTree::CutNameAt(const QPoint& pos) const {
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid()) return {};
+  const QRect shown = visualRect(index);
+  const int needed = sizeHintForIndex(index).width();
+  if (shown.left() >= 0 && shown.left() + needed <= viewport()->width()) return {};
+  return model_->fileName(index);
+}
+
+bool DirectoryTree::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString name = CutNameAt(help->pos());
+    if (name.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), name, viewport(), visualRect(indexAt(help->pos())));
+    return true;
+  }
+  return QTreeView::viewportEvent(event);
 }
 
 void DirectoryTree::SetDrive(const QString& root) {

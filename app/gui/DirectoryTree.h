@@ -22,12 +22,20 @@ class DirectoryTree : public QTreeView {
   // Shows the volume whose root is root; the root becomes the current directory.
   void SetDrive(const QString& root);
   QString Drive() const { return drive_; }
+  // Scrolls the current directory into view (hint as for scrollTo) with the
+  // start of its name showing: sideways only as far as a deep directory
+  // needs, never to the middle of the widest name in the tree.
+  void RevealCurrent(ScrollHint hint = EnsureVisible);
+  // The name at pos (in the viewport) when the tree cuts it: a tool tip
+  // shows it whole. Empty when it shows whole already, or nothing is there.
+  QString CutNameAt(const QPoint& pos) const;
 
  signals:
   void DoubleClicked();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   // Opens the tree down to the current directory, selects and shows it.

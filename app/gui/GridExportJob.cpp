@@ -1,18 +1,13 @@
 #include "app/gui/GridExportJob.h"
 
+#include "app/gdal/WindowRaster.h"
+#include "grid/GridFile.h"
 #include "platform/ThreadPriority.h"
 
 namespace orolith {
 
-GridExportJob::GridExportJob(GridExportPlan plan, std::string gridName, QObject* context, ProgressBar& shown,
-                             Finished finished)
-    : plan_(std::move(plan)),
-      relay_(context, shown),
-      context_(context),
-      finished_(std::move(finished)) {
-  grid_.GridName = std::move(gridName);
-  grid_.SetProgressBar(&relay_);
-}
+GridExportJob::GridExportJob(Work work, QObject* context, ProgressBar& shown, Finished finished)
+    : work_(std::move(work)), relay_(context, shown), context_(context), finished_(std::move(finished)) {}
 
 GridExportJob::~GridExportJob() { Stop(); }
 
@@ -25,14 +20,31 @@ void GridExportJob::Stop() {
 }
 
 void GridExportJob::Run() {
-  // The window stays responsive while the grid is written: that is why the
-  // conversion has a thread of its own.
+  // The window stays responsive while the output is written: that is why
+  // the conversion has a thread of its own.
   GiveWayToTheWindow();
-  const GridExportOutcome outcome = RunGridExport(grid_, plan_, stop_);
+  const GridExportOutcome outcome = work_(relay_, stop_);
   // A job told to stop has an owner that no longer waits for it.
   if (stop_) return;
   QMetaObject::invokeMethod(
       context_, [finished = finished_, outcome] { finished(outcome); }, Qt::QueuedConnection);
+}
+
+GridExportJob::Work GridConversionWork(GridExportPlan plan, std::string gridName) {
+  return [plan = std::move(plan), gridName = std::move(gridName)](ProgressBar& progress,
+                                                                  const std::atomic<bool>& stop) {
+    GridFile grid;
+    grid.GridName = gridName;
+    grid.SetProgressBar(&progress);
+    return RunGridExport(grid, plan, stop);
+  };
+}
+
+GridExportJob::Work RasterConversionWork(RasterExportRequest request, GridExportPlan plan) {
+  return [request = std::move(request), plan = std::move(plan)](ProgressBar& progress,
+                                                                const std::atomic<bool>& stop) {
+    return RunWindowRasterExport(request, plan, &progress, stop);
+  };
 }
 
 }  // namespace orolith

@@ -1,8 +1,10 @@
-// The grid conversion as the window runs it: on a worker thread of its own,
-// with everything the worker touches owned here (the plan, the grid file,
-// the relay to the window's progress bar, the stop flag, the thread).
-// The window builds a job from what the user chose, starts it, and gets one
-// outcome back on its own thread when the job ends.
+// A conversion that writes a grid of the window (the Surfer 6 grid, or a
+// raster through GDAL) as the window runs it: on a worker thread of its own,
+// with everything the worker touches owned here or on the worker's stack
+// (the relay to the window's progress bar, the stop flag, the thread, and
+// what the work itself opens). The window builds a job from what the user
+// chose, starts it, and gets one outcome back on its own thread when the job
+// ends.
 #pragma once
 
 #include <QObject>
@@ -12,20 +14,22 @@
 #include <thread>
 
 #include "app/GridExport.h"
-#include "grid/GridFile.h"
+#include "app/gdal/RasterExport.h"
 #include "platform/gui/RelayProgressBar.h"
 
 namespace orolith {
 
 class GridExportJob {
  public:
+  // The conversion itself, run on the worker: it shows its rows on progress
+  // and ends Stopped, leaving no file, soon after stop is set.
+  using Work = std::function<GridExportOutcome(ProgressBar& progress, const std::atomic<bool>& stop)>;
   using Finished = std::function<void(const GridExportOutcome&)>;
 
   // context: an object of the user-interface thread that receives the
   // outcome (finished runs there, unless context is gone); shown: the bar the
   // progress reaches, on that thread.
-  GridExportJob(GridExportPlan plan, std::string gridName, QObject* context, ProgressBar& shown,
-                Finished finished);
+  GridExportJob(Work work, QObject* context, ProgressBar& shown, Finished finished);
   // Stops a run that is still going (see Stop).
   ~GridExportJob();
   GridExportJob(const GridExportJob&) = delete;
@@ -33,8 +37,8 @@ class GridExportJob {
 
   void Start();
   // Asks the worker to stop before its next row and waits for it: the
-  // unfinished grid is dropped (an earlier file of its name stays as it was)
-  // and no outcome is delivered.
+  // unfinished output is dropped (an earlier file of its name stays as it
+  // was) and no outcome is delivered.
   void Stop();
   // Brings the shown bar to the worker's last state; user-interface thread.
   void ApplyProgress() { relay_.ApplyNow(); }
@@ -42,13 +46,18 @@ class GridExportJob {
  private:
   void Run();
 
-  const GridExportPlan plan_;
-  GridFile grid_;
+  const Work work_;
   RelayProgressBar relay_;
   QObject* const context_;  // outlives the job: its owner stops the job first
   Finished finished_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+
+// The Surfer 6 grid of the plan's window into gridName (RunGridExport).
+GridExportJob::Work GridConversionWork(GridExportPlan plan, std::string gridName);
+
+// The plan's window through GDAL as request asks (RunWindowRasterExport).
+GridExportJob::Work RasterConversionWork(RasterExportRequest request, GridExportPlan plan);
 
 }  // namespace orolith

@@ -5,12 +5,17 @@
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -19,13 +24,18 @@
 
 #include "app/gui/About.h"
 #include "app/qt/Artwork.h"
+#include "app/qt/ProgramSettings.h"
+#include "app/RecentTiles.h"
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/FormScale.h"
 #include "app/gui/GridExportJob.h"
 #include "app/SelectionWindow.h"
 #include "app/TextConversion.h"
 #include "app/WindowTexts.h"
+#include "app/gui/TileDrop.h"
 #include "app/gui/TilePreview.h"
+#include "app/gui/WindowAroundDialog.h"
+#include "app/Coordinates.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
 #include "platform/Checked.h"
@@ -107,6 +117,8 @@ void TForm1::BuildMenu() {
   MainMenu1 = menuBar();
   File1 = MainMenu1->addMenu("&File");
   Saveas1 = File1->addAction("&Save as...");
+  RecentTiles1 = File1->addMenu("Recent &tiles");
+  RecentTiles1->menuAction()->setEnabled(false);  // until a tile is loaded or remembered
   N1 = File1->addSeparator();
   Exit1 = File1->addAction("&Exit");
   Exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -114,10 +126,14 @@ void TForm1::BuildMenu() {
   Process1 = MainMenu1->addMenu("&Convert");
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
+  ToOtherFormat1 = Process1->addAction("To other &format...");
   View1 = MainMenu1->addMenu("&View");
   TilePreview1 = View1->addAction("Tile &preview");
   TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   TilePreview1->setEnabled(false);  // until a tile is loaded
+  WindowAround1 = View1->addAction("Window around &point...");
+  WindowAround1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  WindowAround1->setEnabled(false);
   Help1 = MainMenu1->addMenu("&Help");
   About1 = Help1->addAction("&About...");
   const QIcon icon = ProgramIcon();
@@ -129,7 +145,9 @@ void TForm1::BuildMenu() {
   connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
+  connect(ToOtherFormat1, &QAction::triggered, this, Guarded([this] { ToOtherFormat1Click(); }));
   connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
+  connect(WindowAround1, &QAction::triggered, this, Guarded([this] { WindowAround1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
 }
 
@@ -151,6 +169,8 @@ void TForm1::BuildControls() {
   SaveDialog1.overwritePrompt = true;
   SaveDialog1.hideReadOnly = true;
   SaveDialog1.resizable = true;
+  SaveDialog1.folderKey = "TextOutput";
+  setAcceptDrops(true);
 }
 
 void TForm1::BuildTileChoice(QWidget* client, const FormScale& scale) {
@@ -323,8 +343,16 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
   cb10x->SetChecked(false);
   cb100x->SetChecked(false);
 
+  // A centre typed for another tile would mostly lie beside this one.
+  if (FWindowAroundEntries && directory != FLoadedTileDir) {
+    FWindowAroundEntries->latitude.clear();
+    FWindowAroundEntries->longitude.clear();
+  }
   FLoadedTileDir = directory;
+  DOTree->RevealCurrent();
+  AddRecentTile(directory);
   TilePreview1->setEnabled(true);
+  WindowAround1->setEnabled(Process1->menuAction()->isEnabled());
   if (FPreview && FPreview->isVisible()) {
     ShowLoadedInPreview();
     FPreview->SetEdges(Edges());
@@ -365,6 +393,7 @@ void TForm1::LoadFailed() {
   FLoadedSet.reset();
   lblTiles->clear();
   TilePreview1->setEnabled(false);
+  WindowAround1->setEnabled(false);
   if (FPreview) FPreview->ClearTile();
   setWindowTitle(kTitle);
   Label1->SetCaption("");
@@ -441,6 +470,8 @@ void TForm1::ToASCIIClick() {
 // choice away while they run: that keeps the module state in one hand.
 void TForm1::SetConversionCommandsEnabled(bool enabled) {
   if (FPreview) FPreview->SetEditingEnabled(enabled);
+  WindowAround1->setEnabled(enabled && !FLoadedTileDir.empty());
+  RecentTiles1->menuAction()->setEnabled(enabled && !FRecentTiles.empty());
   Process1->menuAction()->setEnabled(enabled);
   Saveas1->setEnabled(enabled);
   DOTree->setEnabled(enabled);
@@ -486,6 +517,41 @@ void TForm1::LockForGridExport() {
 }
 
 void TForm1::ToGSGrid1Click() {
+  StartGridExport(
+      [this]() -> std::optional<std::string> {
+        if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) return std::nullopt;
+        return GSGrid1->GridName;
+      },
+      [](GridExportPlan plan, const std::string& output) { return GridConversionWork(std::move(plan), output); });
+}
+
+void TForm1::ToOtherFormat1Click() {
+  std::string driver;
+  StartGridExport([this, &driver] { return ChooseRasterFile(driver); },
+                  [&driver](GridExportPlan plan, const std::string& output) {
+                    return RasterConversionWork({output, driver, {}}, std::move(plan));
+                  });
+}
+
+std::optional<std::string> TForm1::ChooseRasterFile(std::string& driver) {
+  const std::vector<RasterFormat>& formats = OfferedRasterFormats();
+  FileDialogOptions options;
+  options.title = "Save As Other Format...";
+  for (const RasterFormat& f : formats)
+    options.filter += std::string(options.filter.empty() ? "" : "|") + f.Title + "|*" + f.Extension;
+  int chosen = FRasterFormatIndex;
+  options.filterIndex = &chosen;
+  options.defaultExt = formats[static_cast<std::size_t>(chosen)].Extension + 1;
+  options.overwritePrompt = true;
+  const std::optional<std::string> path = CurrentDialogs().SaveFile(options);
+  if (!path) return std::nullopt;
+  if (chosen >= 0 && static_cast<std::size_t>(chosen) < formats.size()) FRasterFormatIndex = chosen;
+  driver = formats[static_cast<std::size_t>(FRasterFormatIndex)].Driver;
+  return path;
+}
+
+void TForm1::StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
+                             const MakeExportWork& makeWork) {
   LockForGridExport();
   GridExportPlan plan;
   try {
@@ -496,16 +562,17 @@ void TForm1::ToGSGrid1Click() {
     return;
   }
   try {
-    if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) {
+    const std::optional<std::string> output = chooseOutput();
+    if (!output) {
       GridExportEnded(nullptr);
       return;
     }
     Panel2->hide();
-    SetStatusPanel(0, QString::fromStdString(GSGrid1->GridName));
+    SetStatusPanel(0, QString::fromStdString(*output));
     // The outcome arrives as a queued call: an error there must not unwind
     // through the event loop's frames.
     FGridExport = std::make_unique<GridExportJob>(
-        std::move(plan), GSGrid1->GridName, this, Progress(),
+        makeWork(std::move(plan), *output), this, Progress(),
         [this](const GridExportOutcome& outcome) { Guarded([this, &outcome] { GridExportEnded(&outcome); })(); });
     FGridExport->Start();
   } catch (...) {
@@ -532,17 +599,12 @@ void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
 void TForm1::TilePreview1Click() {
   if (!FPreview) {
     FPreview = new TilePreviewWindow(this);
-    // Edges chosen by a drag are written as if typed: each edit bounds its
-    // value and runs the change handler; an error ends the writes there.
-    connect(FPreview, &TilePreviewWindow::EdgesChosen, this, [this](const ChosenEdges& e) {
-      Guarded([&] {
-        if (e.North) seLat1->SetValue(*e.North);
-        if (e.South) seLat2->SetValue(*e.South);
-        if (e.West) seLon1->SetValue(*e.West);
-        if (e.East) seLon2->SetValue(*e.East);
-      })();
-    });
-    FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
+    connect(FPreview, &TilePreviewWindow::EdgesChosen, this,
+            [this](const ChosenEdges& e) { Guarded([&] { WriteEdges(e); })(); });
+    connect(FPreview, &TilePreviewWindow::Dropped, this,
+            [this](const QMimeData* data) { Guarded([&] { OpenDropped(data); })(); });
+    if (!FSettings || !FPreview->restoreGeometry(FSettings->Geometry("Preview")))
+      FPreview->move(frameGeometry().topRight() + QPoint(8, 0));
   }
   if (!FPreview->isVisible()) {
     // The conversions disable the "Convert" menu while they run.
@@ -555,10 +617,121 @@ void TForm1::TilePreview1Click() {
   FPreview->activateWindow();
 }
 
+// Edges chosen by a drag or around a point are written as if typed: each
+// edit bounds its value and runs the change handler; an error ends the
+// writes there.
+void TForm1::WriteEdges(const ChosenEdges& e) {
+  if (e.North) seLat1->SetValue(*e.North);
+  if (e.South) seLat2->SetValue(*e.South);
+  if (e.West) seLon1->SetValue(*e.West);
+  if (e.East) seLon2->SetValue(*e.East);
+}
+
+void TForm1::WindowAround1Click() {
+  WindowAroundDialog::Entries entries = FWindowAroundEntries.value_or(WindowAroundDialog::Entries{});
+  if (entries.latitude.isEmpty() && entries.longitude.isEmpty()) {
+    // The centre of the selection as it stands.
+    const EdgeValues e = Edges();
+    const char separator = DecimalSeparator();
+    entries.latitude = QString::fromStdString(
+        FormatDecimalDegrees((static_cast<double>(e.seLat1) + e.seLat2) / 2, separator));
+    entries.longitude = QString::fromStdString(
+        FormatDecimalDegrees((static_cast<double>(e.seLon1) + e.seLon2) / 2, separator));
+  }
+  WindowAroundDialog dialog(TileHeader, entries, this);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  FWindowAroundEntries = dialog.CurrentEntries();
+  const std::optional<TileWindow>& w = dialog.Result();
+  if (!w) return;
+  WriteEdges({w->North, w->South, w->West, w->East});
+  if (!w->CutMessage.empty()) CurrentDialogs().MessageBox(w->CutMessage);
+}
+
+void TForm1::UseSettings(ProgramSettings* settings) {
+  FSettings = settings;
+  FRecentTiles = settings->RecentTiles();
+  RebuildRecentMenu();
+  const QByteArray geometry = settings->Geometry("Main");
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  if (settings->PreviewOpen()) TilePreview1Click();
+  // Told once the window is up rather than before it.
+  QTimer::singleShot(0, this, Guarded([this] { ReportSettingsProblem(); }));
+}
+
+void TForm1::ReportSettingsProblem() {
+  if (!FSettings) return;
+  const std::string problem = FSettings->TakeProblem();
+  if (!problem.empty()) CurrentDialogs().WarningBox(problem);
+}
+
+void TForm1::AddRecentTile(const std::string& dir) {
+  FRecentTiles = WithRecentTile(FRecentTiles, dir);
+  SaveRecentTiles();
+}
+
+void TForm1::SaveRecentTiles() {
+  RebuildRecentMenu();
+  if (!FSettings) return;
+  FSettings->SetRecentTiles(FRecentTiles);
+  FSettings->Save();
+  ReportSettingsProblem();
+}
+
+void TForm1::RebuildRecentMenu() {
+  RecentTiles1->clear();
+  int number = 0;
+  for (const std::string& dir : FRecentTiles) {
+    QString path = QString::fromStdString(dir);
+    path.replace("&", "&&");
+    QAction* entry = RecentTiles1->addAction("&" + QString::number(++number) + " " + path);
+    connect(entry, &QAction::triggered, this, Guarded([this, dir] { OpenRecentTile(dir); }));
+  }
+  RecentTiles1->menuAction()->setEnabled(!FRecentTiles.empty() && DOTree->isEnabled());
+}
+
+void TForm1::OpenRecentTile(const std::string& dir) {
+  if (!QFileInfo::exists(QString::fromStdString(dir))) {
+    FRecentTiles = WithoutRecentTile(FRecentTiles, dir);
+    SaveRecentTiles();
+    CurrentDialogs().WarningBox(dir + " is not there any more: it has been taken off the recent tiles.");
+    return;
+  }
+  OpenTile(QString::fromStdString(dir));
+}
+
+bool TForm1::OpenDropped(const QMimeData* data) {
+  const QString dir = DroppedTileDirectory(data);
+  // A conversion holds the tree, and with it the tile, until it ends.
+  if (dir.isEmpty() || !DOTree->isEnabled()) return false;
+  OpenTile(dir);
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedTileDirectory(event->mimeData()).isEmpty() && DOTree->isEnabled()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  // Qt's event code is not built to be unwound through.
+  Guarded([&] {
+    if (OpenDropped(event->mimeData())) event->acceptProposedAction();
+  })();
+}
+
+void TForm1::SaveWindows() {
+  if (!FSettings) return;
+  FSettings->SetGeometry("Main", saveGeometry());
+  if (FPreview) FSettings->SetGeometry("Preview", FPreview->saveGeometry());
+  FSettings->SetPreviewOpen(FPreview && FPreview->isVisible());
+  FSettings->Save();
+  ReportSettingsProblem();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  SaveWindows();  // while the preview is still open
   if (FPreview) FPreview->close();
   // A running grid conversion stops at its next row and removes its
-  // unfinished file before the program ends.
+  // unfinished files before the program ends.
   FGridExport.reset();
   QMainWindow::closeEvent(event);
 }

@@ -4,20 +4,29 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GridExport.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
 #include "app/TileSet.h"
+#include "app/gui/GridExportJob.h"
+#include "app/gui/TilePreviewView.h"
+#include "app/gui/WindowAroundDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QStatusBar;
 
@@ -30,7 +39,7 @@ class CheckBox;
 class DirectoryTree;
 class DriveSelector;
 class FormScale;
-class GridExportJob;
+class ProgramSettings;
 class TilePreviewWindow;
 class WidgetProgressBar;
 
@@ -74,13 +83,16 @@ class TForm1 : public QMainWindow {
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Saveas1;
+  QMenu* RecentTiles1;
   QAction* N1;
   QAction* Exit1;
   QMenu* Process1;
   QAction* ToASCII;
   QAction* ToGSGrid1;
+  QAction* ToOtherFormat1;
   QMenu* View1;
   QAction* TilePreview1;
+  QAction* WindowAround1;
   QMenu* Help1;
   QAction* About1;
   TGSGrid* GSGrid1;
@@ -111,7 +123,9 @@ class TForm1 : public QMainWindow {
   void ToASCIIClick();
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
+  void ToOtherFormat1Click();
   void TilePreview1Click();
+  void WindowAround1Click();
   void About1Click();
 
   // Opens the tree on the directory dir and loads the tile there, as a
@@ -119,9 +133,29 @@ class TForm1 : public QMainWindow {
   // failure path, and the tree still shows it).
   void OpenTile(const QString& dir);
 
+  // From now on the window keeps its place, the preview's place and whether
+  // it is open, and the recent tiles in settings (not owned, outliving the
+  // window): the window moves to where it was left and the preview opens if
+  // it was open. What the window shows stays as at any start.
+  void UseSettings(ProgramSettings* settings);
+  // The tiles and sets loaded last, newest first ("Recent tiles").
+  const std::vector<std::string>& RecentTiles() const { return FRecentTiles; }
+  // A recent tile chosen: loaded as a double-click does, or, when it is no
+  // longer there, taken off the list with a message.
+  void OpenRecentTile(const std::string& dir);
+  // A tile or set directory, or one of a tile's files, dropped on either
+  // window: loaded as a double-click on its directory does. False when the
+  // drop holds none, or the tree is locked by a conversion.
+  bool OpenDropped(const QMimeData* data);
+
+  // Writes the edges given into the spin edits, as if typed, in the order
+  // north, south, west, east.
+  void WriteEdges(const ChosenEdges& edges);
+
   // The four edge values as the spin edits hold them now.
   EdgeValues Edges() const;
-  // True from the start of a grid conversion until the controls are back.
+  // True from the start of a grid conversion (the Surfer 6 grid or another
+  // format) until the controls are back.
   bool GridExportRunning() const { return bGridExportRunning; }
   // The tile preview once "Tile preview" has opened it; null before.
   TilePreviewWindow* Preview() const { return FPreview; }
@@ -130,6 +164,8 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenu();
@@ -163,17 +199,40 @@ class TForm1 : public QMainWindow {
   void LockForConversion();
   void UnlockAfterConversion();
   void LockForGridExport();
+  // What both grid conversions share: the window planned, the output chosen
+  // (nothing: the user cancelled), then makeWork's conversion on a worker.
+  using MakeExportWork =
+      std::function<GridExportJob::Work(GridExportPlan plan, const std::string& output)>;
+  void StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
+                       const MakeExportWork& makeWork);
+  // The save dialog of "To other format...": one file type per format, the
+  // one last chosen shown first. The file and GDAL's name for its format.
+  std::optional<std::string> ChooseRasterFile(std::string& driver);
   // However the export ends, on the user-interface thread.
   void GridExportEnded(const GridExportOutcome* outcome);
+
+  void AddRecentTile(const std::string& dir);
+  void RebuildRecentMenu();
+  // The list into the settings, and the settings into their file.
+  void SaveRecentTiles();
+  void SaveWindows();
+  // A settings file that cannot be read or written is told of once.
+  void ReportSettingsProblem();
 
   QLabel* FStatusPanels[2];
   std::unique_ptr<WidgetProgressBar> FProgress;
   std::unique_ptr<GridExportJob> FGridExport;
   bool bGridExportRunning = false;
+  int FRasterFormatIndex = 0;  // in OfferedRasterFormats()
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;
   std::string FLoadedTileDir;
   std::shared_ptr<const TileSet> FLoadedSet;
+  ProgramSettings* FSettings = nullptr;
+  std::vector<std::string> FRecentTiles;
+  // What "Window around point" held when last closed with OK (the centre
+  // only while the same tile stays loaded).
+  std::optional<WindowAroundDialog::Entries> FWindowAroundEntries;
 };
 
 }  // namespace orolith

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/gui/Main.h"
+#include "app/qt/ProgramSettings.h"
 #include "platform/CommandLine.h"
 #include "platform/qt/Locale.h"
 #include "platform/gui/Application.h"
@@ -99,9 +100,13 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = Answered(arguments)) return *status;
   // Numbers are shown with the user's decimal separator, read once here.
   orolith::UseLocaleDecimalSeparator();
-  orolith::QtDialogs dialogs;
+  // Windows, folders and recent tiles from the last run; nothing else.
+  orolith::ProgramSettings settings;
+  orolith::QtDialogs qtDialogs;
+  orolith::RememberingDialogs dialogs(qtDialogs, settings);
   orolith::SetDialogs(&dialogs);
   orolith::TForm1 form;
+  form.UseSettings(&settings);
   form.show();
   if (arguments.tileDir) form.OpenTile(TileDirectory(*arguments.tileDir));
   const int code = app.exec();

@@ -1,12 +1,15 @@
 #include "app/gui/TilePreview.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "app/gui/ReliefLoader.h"
+#include "app/gui/TileDrop.h"
 #include "platform/gui/Application.h"
 
 namespace orolith {
@@ -33,6 +36,7 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
   bar->addWidget(status_, 1);
   layout->addWidget(bar);
   setFocusProxy(view_);
+  setAcceptDrops(true);
   resize(640, 600);
   view_->Clear(kNoTile);
 
@@ -84,6 +88,18 @@ void TilePreviewWindow::ClearTile() {
 }
 
 bool TilePreviewWindow::Loading() const { return loader_->Busy(); }
+
+// Taken here as on the main window, which does the loading (and refuses it
+// while a conversion runs).
+void TilePreviewWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedTileDirectory(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TilePreviewWindow::dropEvent(QDropEvent* event) {
+  if (DroppedTileDirectory(event->mimeData()).isEmpty()) return;
+  event->acceptProposedAction();
+  emit Dropped(event->mimeData());
+}
 
 void TilePreviewWindow::closeEvent(QCloseEvent* event) {
   ClearTile();

@@ -12,7 +12,10 @@
 #include "app/TileSet.h"
 #include "app/gui/TilePreviewView.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 
 namespace orolith {
 
@@ -45,11 +48,16 @@ class TilePreviewWindow : public QWidget {
  signals:
   // The view's: the edges a drag chose, to be written into the spin edits.
   void EdgesChosen(const ChosenEdges& edges);
+  // Something that may be a tile was dropped on the window; the main window
+  // loads it.
+  void Dropped(const QMimeData* data);
 
  protected:
   // Closing releases the tile's heights; the main window shows the tile
   // again when the preview is opened again.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   TilePreviewView* view_;

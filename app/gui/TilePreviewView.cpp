@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/Coordinates.h"
 #include "platform/NumberFormat.h"
 #include "platform/gui/Application.h"
 
@@ -559,9 +560,13 @@ void TilePreviewView::UpdateStatus(QPointF at) {
              v < header_.NumRow) {
     const std::int32_t r = static_cast<std::int32_t>(v) + 1, k = static_cast<std::int32_t>(u) + 1;
     try {
-      // The numbers the text conversion writes for this sample.
-      std::string line = "Latitude " + FormatGeneral(RowLatitude(header_, r)) + "   Longitude " +
-                         FormatGeneral(ColumnLongitude(header_, k)) + "   Row " + FormatInteger(r) +
+      // The sample's position, in both forms the window around a point reads.
+      const double lat = RowLatitude(header_, r), lon = ColumnLongitude(header_, k);
+      const char separator = DecimalSeparator();
+      std::string line = "Latitude " + FormatDecimalDegrees(lat, separator) + " (" +
+                         FormatDms(lat, CoordinateAxis::Latitude, separator) + ")   Longitude " +
+                         FormatDecimalDegrees(lon, separator) + " (" +
+                         FormatDms(lon, CoordinateAxis::Longitude, separator) + ")   Row " + FormatInteger(r) +
                          "   Column " + FormatInteger(k);
       if (relief_) {
         // A set's height is shown once its sample has been read.

@@ -229,14 +229,6 @@ EdgeOffsets EdgeOffsetsOf(const DemTileHeader& h, const EdgeValues& e) {
           offset(static_cast<long double>(e.seLon2) - h.UpperLeftLon, h.StepLon)};
 }
 
-float NorthSouthEdgeAt(const DemTileHeader& header, std::int64_t boundary) {
-  return static_cast<float>(RowLatitude(header, boundary + 1));
-}
-
-float WestEastEdgeAt(const DemTileHeader& header, std::int64_t boundary) {
-  return static_cast<float>(ColumnLongitude(header, boundary + 1));
-}
-
 std::vector<SelectionPart> SelectionParts(const EdgeOffsets& edges, std::int64_t boxCols, std::int64_t turnCols) {
   // Edges computed from whole samples may miss a boundary by a hair.
   constexpr double kHair = 1e-6;

@@ -171,12 +171,6 @@ struct EdgeOffsets {
 };
 EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
 
-// The edge values that put the edges on sample boundaries: boundary b lies
-// on the north-west corner of row (column) b + 1, so north b1 and south b2
-// select rows b1 + 1 .. b2 and west b1 and east b2 columns b1 + 1 .. b2.
-float NorthSouthEdgeAt(const DemTileHeader& header, std::int64_t boundary);
-float WestEastEdgeAt(const DemTileHeader& header, std::int64_t boundary);
-
 // One rectangle of the selection as it is drawn on the box. On a set that
 // goes round the globe, a selection whose eastern edge lies past the box's
 // east edge (it crosses the 180th meridian) is drawn in two parts: from its

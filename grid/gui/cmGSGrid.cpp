@@ -9,6 +9,7 @@ namespace {
 FileDialogOptions GridFileDialog(const std::string& title, bool overwritePrompt) {
   FileDialogOptions options;
   options.title = title;
+  options.folderKey = overwritePrompt ? "GridSave" : "GridOpen";
   options.filter = "Golden Software Grid (*.grd)|*.grd|All Files|*.*";
   options.defaultExt = "grd";
   options.overwritePrompt = overwritePrompt;

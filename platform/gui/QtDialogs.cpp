@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 
@@ -16,16 +17,36 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QWidget* ActiveWindow() { return QApplication::activeWindow(); }
 
+// "Text (*.txt)" -> "txt": the extension of a filter's first pattern, if any.
+QString FilterExtension(const QString& filter) {
+  const qsizetype dot = filter.indexOf("*.");
+  if (dot < 0) return {};
+  QString extension = filter.mid(dot + 2);
+  const qsizetype end = extension.indexOf(QRegularExpression("[^A-Za-z0-9_]"));
+  if (end >= 0) extension.truncate(end);
+  return extension;
+}
+
 std::optional<std::string> RunFileDialog(const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(ActiveWindow(), Q(o.title));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilter(ToQtFilter(o.filter));
+  const QString filter = ToQtFilter(o.filter);
+  const QStringList filters = filter.split(";;");
+  dialog.setNameFilter(filter);
   dialog.setDefaultSuffix(Q(o.defaultExt));
+  if (!o.initialFolder.empty()) dialog.setDirectory(Q(o.initialFolder));
+  if (o.filterIndex && *o.filterIndex >= 0 && *o.filterIndex < filters.size()) {
+    dialog.selectNameFilter(filters[*o.filterIndex]);
+    dialog.setDefaultSuffix(FilterExtension(filters[*o.filterIndex]));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FilterExtension(chosen)); });
+  }
   if (!o.initialName.empty()) dialog.selectFile(Q(o.initialName));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
   dialog.setSizeGripEnabled(o.resizable);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (o.filterIndex) *o.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
   return dialog.selectedFiles().first().toStdString();
 }
 

@@ -5,9 +5,10 @@ OROLITH_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gdal-bin xvfb xauth time  # time: the benchmarks' whole-process peak memory
+  gdal-bin libgdal-dev xvfb xauth
+  time  # the benchmarks' whole-process peak memory
   clang libclang-rt-14-dev
-  desktop-file-utils man-db file dpkg-dev  # the install checks, the Debian package
+  desktop-file-utils man-db file dpkg-dev lintian  # the install checks, the Debian package
   locales  # the decimal-comma locale the tests run the window and the tools in
   fonts-dejavu-core  # the font whose letters the layout tests measure by hand
 )

@@ -78,5 +78,20 @@ TEST(TileHeader, PathsFallBackToUpperCaseNames) {
   EXPECT_THROW(ReadTileHeader(TileHeaderPath("/"), h), FileError);
 }
 
+// What a drop on a window stands for.
+TEST(TileHeader, TileDirectoryOfAHandedOverPath) {
+  TempDir tmp;
+  const std::string dir = tmp / "LUX30";
+  std::filesystem::create_directory(dir);
+  for (const char* file : {"LUX30.hdr", "LUX30.DEM", "OTHER.hdr", "LUX30.txt"}) WriteFile(dir + "/" + file, "");
+  EXPECT_EQ(TileDirectoryOf(dir), dir);                    // the directory
+  EXPECT_EQ(TileDirectoryOf(tmp.Path().string()), tmp.Path().string());  // any directory, a set's too
+  EXPECT_EQ(TileDirectoryOf(dir + "/LUX30.hdr"), dir);     // its header
+  EXPECT_EQ(TileDirectoryOf(dir + "/LUX30.DEM"), dir);     // its samples, upper case
+  EXPECT_EQ(TileDirectoryOf(dir + "/OTHER.hdr"), "");      // another tile's name
+  EXPECT_EQ(TileDirectoryOf(dir + "/LUX30.txt"), "");      // not a tile's file
+  EXPECT_EQ(TileDirectoryOf(dir + "/LUX30.dem"), "");      // not there
+}
+
 }  // namespace
 }  // namespace orolith

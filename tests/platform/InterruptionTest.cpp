@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/OutputFile.h"
+#include "platform/StagedOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace orolith {
@@ -31,8 +32,10 @@ TEST(Interruption, RemovesThePartialFilesAndKeepsWhatWasPutInPlace) {
     SCOPED_TRACE(signal);
     test::TempDir tmp;
     const std::string done = tmp / "done", replacing = tmp / "replacing", fresh = tmp / "fresh";
+    const std::string staged = tmp / "staged.asc";
     test::WriteFile(done, "earlier done");
     test::WriteFile(replacing, "earlier replacing");
+    test::WriteFile(staged, "earlier staged");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -45,6 +48,10 @@ TEST(Interruption, RemovesThePartialFilesAndKeepsWhatWasPutInPlace) {
       second.Write("new", 3);
       OutputFile third(fresh);
       third.Write("new", 3);
+      // Files a library writes, in a hidden directory until all are done.
+      StagedOutput fourth(staged);
+      test::WriteFile(fourth.StagedPath(), "new");
+      test::WriteFile(fourth.StagedPath() + ".prj", "new");
       ::kill(::getpid(), signal);
       for (;;) ::pause();
     }
@@ -54,7 +61,8 @@ TEST(Interruption, RemovesThePartialFilesAndKeepsWhatWasPutInPlace) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     EXPECT_EQ(test::ReadFile(done), "new done");
     EXPECT_EQ(test::ReadFile(replacing), "earlier replacing");
-    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"done", "replacing"}));
+    EXPECT_EQ(test::ReadFile(staged), "earlier staged");
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"done", "replacing", "staged.asc"}));
   }
 }
 

@@ -12,10 +12,12 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Errors.h"
+#include "tests/support/AsNobody.h"
 #include "tests/support/ScriptedCalls.h"
 #include "tests/support/TempDir.h"
 
@@ -223,22 +225,18 @@ TEST(OutputFile, NoRoomBesideTheTargetWritesInPlace) {
   EXPECT_EQ(ReadFile(path), "in place");
 }
 
-// Runs write in a child process as the unprivileged user "nobody": 0 when
-// it went through, 3 when it raised, 2 when the child could not become nobody.
+// Runs write as the unprivileged user "nobody": 0 when it went through, 3
+// when it raised, 2 when the child could not become nobody.
 int AsNobody(const std::function<void()>& write) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  const std::optional<std::string> answer = test::AsNobody([&]() -> std::string {
     try {
       write();
     } catch (...) {
-      ::_exit(3);
+      return "3";
     }
-    ::_exit(0);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+    return "0";
+  });
+  return answer ? std::stoi(*answer) : 2;
 }
 
 // What only a user without privileges meets: a directory where no file may

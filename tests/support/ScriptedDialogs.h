@@ -26,13 +26,24 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> inputAnswers;  // nullopt = Cancel
+  // The filters chosen in the save dialogs that ask for one, in turn; an
+  // empty queue keeps the one shown first.
+  std::deque<int> saveFilterAnswers;
 
   std::vector<FileDialogOptions> fileDialogs;
+  // For each save dialog, the filter shown first (-1: it offered no choice);
+  // the options' own pointer is gone once the dialog has returned.
+  std::vector<int> filtersShownFirst;
   std::vector<std::string> inputCaptions;
 
   std::optional<std::string> SaveFile(const FileDialogOptions& o) override {
     std::lock_guard lock(mutex_);
     fileDialogs.push_back(o);
+    filtersShownFirst.push_back(o.filterIndex ? *o.filterIndex : -1);
+    if (o.filterIndex && !saveFilterAnswers.empty()) {
+      *o.filterIndex = saveFilterAnswers.front();
+      saveFilterAnswers.pop_front();
+    }
     if (saveAnswers.empty()) return std::nullopt;
     auto a = saveAnswers.front();
     saveAnswers.pop_front();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 #include <cmath>
@@ -16,7 +19,9 @@
 #include "platform/NumberFormat.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 #include "tests/support/gui/WindowFixture.h"
+#include "tests/support/qt/Gdal.h"
 
 namespace orolith {
 namespace {
@@ -171,6 +176,26 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
       {"--size", "100", "--text", "a", kTile},                   // a size without a preview
       {"--preview", "a.png", "--size", "0", kTile},              // no pixels
       {"--preview", "a.png", "--size", "8193", kTile},           // too many
+      {"--preview-size", "100", "--text", "a", kTile},           // a preview size without a preview
+      {"--text", "a", "--around", "49.6,6.1", kTile},            // no size
+      {"--text", "a", "--around", "49.6,6.1", "--size", "2km", "--radius", "1", kTile},
+      {"--text", "a", "--around", "49.6,6.1", "--size", "2km", "--north", "50", kTile},
+      {"--text", "a", "--around", "49.6", "--size", "2km", kTile},          // no longitude
+      {"--text", "a", "--around", "49.6,6.1,7", "--size", "2km", kTile},
+      {"--text", "a", "--around", "95,6.1", "--size", "2km", kTile},        // no such latitude
+      {"--text", "a", "--around", "49.6,6.1", "--size", "2mi", kTile},
+      {"--text", "a", "--around", "49.6,6.1", "--radius", "1deg", kTile},
+      {"--text", "a", "--radius", "1", kTile},                   // a radius around nothing
+      {"--text", "a", "--north", "50 75 N", kTile},              // 75 minutes
+      {"--text", "a", "--west", "6 E 1", kTile},
+      {"--raster", "a.tif", "--grid", "b", kTile},               // two outputs
+      {"--raster", "a.grd", kTile},                              // the Surfer 6 grid is --grid's
+      {"--raster", "a.xyz", kTile},                              // no format for the extension
+      {"--raster", "a.tif", "--format", "NoSuchFormat", kTile},
+      {"--raster", "a.tif", "--format", "AIG", kTile},           // GDAL only reads it
+      {"--text", "a", "--format", "GTiff", kTile},               // a format without --raster
+      {"--grid", "a", "--co", "TILED=NO", kTile},                // an option without --raster
+      {"--raster", "a.tif", "--row-step", "2", kTile},           // steps are for text
   };
   for (const auto& args : lines) {
     const test::ToolRun run = test::RunTool(kTool, args);
@@ -181,6 +206,10 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
   }
   const test::ToolRun step = test::RunTool(kTool, {"--text", "a", "--row-step", "x", kTile});
   EXPECT_EQ(step.err.substr(0, step.err.find('\n')), "orolith-convert: --row-step: \"x\" is not a valid integer value");
+  const test::ToolRun minutes =
+      test::RunTool(kTool, {"--grid", "a", "--around", "49\u00B060'N,6\u00B07'E", "--radius", "1", kTile});
+  EXPECT_EQ(minutes.err.substr(0, minutes.err.find('\n')),
+            "orolith-convert: --around: \"49\u00B060'N\" is not a latitude: minutes must be less than 60");
 
   const test::ToolRun help = test::RunTool(kTool, {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -188,6 +217,80 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
   const test::ToolRun version = test::RunTool(kTool, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("orolith-convert ", 0), 0u);
+}
+
+// The grid of the samples within 10 km east, west, north and south of
+// 49 36' N, 6 7' E, and of the row north and the column west whose cells
+// reach into that box: a degree of latitude is 111.19508 km on the sphere,
+// one of longitude that times cos 49.6 degrees.
+TEST_F(ConvertTool, GridAroundAPoint) {
+  const std::string grid = tmp / "a.grd";
+  const test::ToolRun run =
+      test::RunTool(kTool, {"--grid", grid, "--around", "49\u00B036'N,6\u00B07'E", "--size", "20km", kTile});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string bytes = test::ReadFile(grid);
+  ASSERT_GE(bytes.size(), 56u);
+  auto f64 = [&](std::size_t at) {
+    double v;
+    std::memcpy(&v, bytes.data() + at, 8);
+    return v;
+  };
+  const int cols = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
+  const int rows = static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8;
+  const double minX = f64(8), maxX = f64(16), minY = f64(24), maxY = f64(32);
+  const double step = 0.00833333333333;
+  const double north = 49.6 + 10 / 111.19508, south = 49.6 - 10 / 111.19508;
+  const double east = 6 + 7 / 60.0 + 10 / (111.19508 * std::cos(49.6 * M_PI / 180));
+  const double west = 6 + 7 / 60.0 - 10 / (111.19508 * std::cos(49.6 * M_PI / 180));
+  // The southernmost and easternmost nodes are the last samples inside.
+  EXPECT_GE(minY, south - 1e-9);
+  EXPECT_LT(minY - step, south);
+  EXPECT_LE(maxX, east + 1e-9);
+  EXPECT_GT(maxX + step, east);
+  // The northernmost and westernmost are the first whose cells reach in.
+  EXPECT_GE(maxY, north - 1e-9);
+  EXPECT_LT(maxY - step, north);
+  EXPECT_LE(minX, west + 1e-9);
+  EXPECT_GT(minX + step, west);
+  EXPECT_EQ(rows, static_cast<int>(std::lround((maxY - minY) / step)) + 1);
+  EXPECT_EQ(cols, static_cast<int>(std::lround((maxX - minX) / step)) + 1);
+  EXPECT_EQ(run.out, FormatInteger(cols) + " columns x " + FormatInteger(rows) + " rows, heights " +
+                         FormatGeneral(f64(40)) + " to " + FormatGeneral(f64(48)) + "\n");
+
+  // A radius of 10 km is the same square.
+  const test::ToolRun radius =
+      test::RunTool(kTool, {"--grid", tmp / "r.grd", "--around", "N 49 36,E 6 7", "--radius", "10", kTile});
+  ASSERT_EQ(radius.status, 0) << radius.err;
+  EXPECT_TRUE(test::ReadFile(tmp / "r.grd") == bytes);
+}
+
+TEST_F(ConvertTool, AroundAPointTheTileCutsTheBoxOrHoldsNothingOfIt) {
+  // 5 km around the tile's north-west sample: cut at two edges, said on the
+  // standard output before the conversion's line.
+  const test::ToolRun cut =
+      test::RunTool(kTool, {"--text", tmp / "c.txt", "--around", "50.1875,5.745833", "--size", "5km", kTile});
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.out.rfind("The window was cut at the tile's northern and western edges.\n", 0), 0u) << cut.out;
+  EXPECT_NE(cut.out.find(" records\n"), std::string::npos);
+
+  const test::ToolRun beside =
+      test::RunTool(kTool, {"--text", tmp / "b.txt", "--around", "10,10", "--radius", "1", kTile});
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_EQ(beside.err, "orolith-convert: The window around the point lies beyond the tile: it holds no sample\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "b.txt"));
+}
+
+// Edges in degrees, minutes and seconds are the decimal edges they spell.
+TEST_F(ConvertTool, EdgesTakeDegreesMinutesAndSeconds) {
+  const test::ToolRun decimal = test::RunTool(
+      kTool, {"--north", "50.1", "--south", "49.75", "--west", "5.9", "--east", "6.25", "--text", tmp / "d.txt", kTile});
+  const test::ToolRun dms = test::RunTool(kTool, {"--north", "50\u00B006'N", "--south", "N 49 45", "--west",
+                                                  "5 54 0 E", "--east", "E 6 15", "--text", tmp / "m.txt", kTile});
+  ASSERT_EQ(decimal.status, 0) << decimal.err;
+  ASSERT_EQ(dms.status, 0) << dms.err;
+  EXPECT_EQ(dms.out, decimal.out);
+  EXPECT_TRUE(test::ReadFile(tmp / "m.txt") == test::ReadFile(tmp / "d.txt"));
 }
 
 TEST_F(ConvertTool, ByDefaultEveryValueOfTheTileIsWritten) {
@@ -311,6 +414,78 @@ TEST_F(ConvertTool, PreviewAndGridInOneRun) {
   EXPECT_NE(run.out.find(" rows, heights "), std::string::npos);
   EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1024, 970));
   EXPECT_GT(std::filesystem::file_size(grid), 56u);
+}
+
+QJsonObject GdalInfo(const std::string& path) {
+  return QJsonDocument::fromJson(
+             QByteArray::fromStdString(test::RunGdal("gdalinfo", {"-json", QString::fromStdString(path)})))
+      .object();
+}
+
+// The format follows the extension, or --format in any case; the whole tile
+// as a GeoTIFF is what gdalinfo shows of it.
+TEST(ConvertToolRaster, FormatByExtensionOrName) {
+  test::TempDir tmp;
+  const struct {
+    std::string file;
+    std::vector<std::string> extra;
+    std::string driver;
+    std::string layout;  // a cloud-optimised GeoTIFF reads as a GeoTIFF that says so
+  } cases[] = {
+      {"lux.tif", {}, "GTiff", ""},
+      {"lux.TIFF", {}, "GTiff", ""},
+      {"lux.asc", {}, "AAIGrid", ""},
+      {"lux.nc", {}, "netCDF", ""},
+      {"lux.grd", {"--format", "GS7BG"}, "GS7BG", ""},
+      {"cog.tif", {"--format", "cog", "--co", "BLOCKSIZE=128"}, "COG", "COG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string out = tmp / c.file;
+    std::vector<std::string> args = {"--raster", out};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.push_back(kTile);
+    const test::ToolRun run = test::RunTool(kTool, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "95 columns x 90 rows, " + c.driver + "\n");
+    const QJsonObject info = GdalInfo(out);
+    EXPECT_EQ(info["driverShortName"].toString().toStdString(), c.layout.empty() ? c.driver : "GTiff");
+    EXPECT_EQ(info["metadata"]["IMAGE_STRUCTURE"]["LAYOUT"].toString().toStdString(), c.layout);
+  }
+
+  const QJsonObject info = GdalInfo(tmp / "lux.tif");
+  EXPECT_EQ(info["size"].toArray(), (QJsonArray{95, 90}));
+  const QJsonObject band = info["bands"].toArray()[0].toObject();
+  EXPECT_EQ(band["type"].toString(), "Int16");
+  EXPECT_EQ(band["noDataValue"].toDouble(), -9999);
+  EXPECT_EQ(info["stac"].toObject()["proj:epsg"].toInt(), 4326);
+  // Every pixel centre on its sample: the first one's, and the steps.
+  const QJsonArray t = info["geoTransform"].toArray();
+  EXPECT_NEAR(t[0].toDouble() + t[1].toDouble() / 2, test::kSampleTileWest, 1e-9);
+  EXPECT_NEAR(t[3].toDouble() + t[5].toDouble() / 2, test::kSampleTileNorth, 1e-9);
+  EXPECT_NEAR(t[1].toDouble(), test::kArcSeconds30, 1e-12);
+  EXPECT_NEAR(t[5].toDouble(), -test::kArcSeconds30, 1e-12);
+}
+
+TEST(ConvertToolRaster, FormatsListsTheWritableOnes) {
+  const test::ToolRun run = test::RunTool(kTool, {"--formats"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"\nGTiff GeoTIFF\n", "\nCOG ", "\nAAIGrid ", "\nGS7BG ", "\nnetCDF "})
+    EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
+  EXPECT_EQ(("\n" + run.out).find("\nAIG "), std::string::npos);  // GDAL only reads it
+}
+
+TEST(ConvertToolRaster, RefusedOptionLeavesTheEarlierFile) {
+  test::TempDir tmp;
+  const std::string out = tmp / "keep.tif";
+  test::WriteFile(out, "earlier contents");
+  const test::ToolRun run = test::RunTool(kTool, {"--raster", out, "--co", "NO_SUCH_OPTION=1", kTile});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("orolith-convert: Can not write " + out + ": ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("NO_SUCH_OPTION"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(test::ReadFile(out), "earlier contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);
 }
 
 }  // namespace

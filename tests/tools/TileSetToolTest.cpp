@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -48,45 +49,62 @@ std::map<std::pair<long long, long long>, std::pair<std::pair<double, double>, d
   return points;
 }
 
-TEST(TileSetTool, GridAcrossFourTilesIsWhatGdalsMosaicHolds) {
+// The Surfer 6 grid and the GeoTIFF alike: --raster reads the set as --grid
+// does.
+TEST(TileSetTool, GridAndRasterAcrossFourTilesAreWhatGdalsMosaicHolds) {
   test::TempDir tmp;
   const std::vector<std::string> tiles = WriteFourTiles(tmp / "SET");
-  const std::string out = tmp / "out.grd";
-  const test::ToolRun run = test::RunTool(
-      kTool, {"--grid", out, "--north", "41", "--south", "39", "--west", "19", "--east", "21", tmp / "SET"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.substr(0, 26), "240 columns x 240 rows, he");
-
   QStringList vrtArgs{"-q", QString::fromStdString(tmp / "mosaic.vrt")};
   for (const std::string& t : tiles) vrtArgs << QString::fromStdString(t);
   test::RunGdal("gdalbuildvrt", vrtArgs);
   const auto mosaic = Xyz(test::RunGdal(
       "gdal_translate", {"-q", "-of", "XYZ", "-projwin", "18.9", "41.1", "21.1", "38.9",
                          QString::fromStdString(tmp / "mosaic.vrt"), "/vsistdout/"}));
-  const auto grid = Xyz(test::RunGdal("gdal_translate", {"-q", "-of", "XYZ", QString::fromStdString(out), "/vsistdout/"}));
-  ASSERT_EQ(grid.size(), 240u * 240u);
-  int north = 0, east = 0, blank = 0;
-  for (const auto& [key, node] : grid) {
-    const auto found = mosaic.find(key);
-    ASSERT_NE(found, mosaic.end()) << node.first.first << " " << node.first.second;
-    EXPECT_NEAR(node.first.first, found->second.first.first, 1e-9);
-    EXPECT_NEAR(node.first.second, found->second.first.second, 1e-9);
-    if (found->second.second == -9999) {
-      EXPECT_GT(node.second, 1.7e38);
-      ++blank;
-    } else {
-      EXPECT_EQ(node.second, found->second.second);
+
+  struct Case {
+    const char* option;
+    const char* file;
+    const char* said;     // the start of what the tool says when done
+    bool blankIsSurfer;   // no-data as the Surfer blank, else as the tile's code
+  };
+  for (const Case& c : {Case{"--grid", "out.grd", "240 columns x 240 rows, he", true},
+                        Case{"--raster", "out.tif", "240 columns x 240 rows, GTiff", false}}) {
+    SCOPED_TRACE(c.option);
+    const std::string out = tmp / c.file;
+    const test::ToolRun run = test::RunTool(
+        kTool, {c.option, out, "--north", "41", "--south", "39", "--west", "19", "--east", "21", tmp / "SET"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, std::strlen(c.said)), c.said);
+
+    const auto grid =
+        Xyz(test::RunGdal("gdal_translate", {"-q", "-of", "XYZ", QString::fromStdString(out), "/vsistdout/"}));
+    ASSERT_EQ(grid.size(), 240u * 240u);
+    int north = 0, east = 0, blank = 0;
+    for (const auto& [key, node] : grid) {
+      const auto found = mosaic.find(key);
+      ASSERT_NE(found, mosaic.end()) << node.first.first << " " << node.first.second;
+      EXPECT_NEAR(node.first.first, found->second.first.first, 1e-9);
+      EXPECT_NEAR(node.first.second, found->second.first.second, 1e-9);
+      if (found->second.second == -9999) {
+        if (c.blankIsSurfer)
+          EXPECT_GT(node.second, 1.7e38);
+        else
+          EXPECT_EQ(node.second, -9999);
+        ++blank;
+      } else {
+        EXPECT_EQ(node.second, found->second.second);
+      }
+      north += node.first.second > 40;
+      east += node.first.first > 20;
     }
-    north += node.first.second > 40;
-    east += node.first.first > 20;
+    // Every tile gave its part: the edges select rows 120 .. 359 of the 480
+    // (41.0042 N to 39.0125 N) and columns 120 .. 359 (18.9958 E to 20.9875 E):
+    // an edge between two samples takes the one toward the set's north-west
+    // corner.
+    EXPECT_EQ(north, 121 * 240);
+    EXPECT_EQ(east, 119 * 240);
+    EXPECT_GT(blank, 0);
   }
-  // Every tile gave its part: the edges select rows 120 .. 359 of the 480
-  // (41.0042 N to 39.0125 N) and columns 120 .. 359 (18.9958 E to 20.9875 E):
-  // an edge between two samples takes the one toward the set's north-west
-  // corner.
-  EXPECT_EQ(north, 121 * 240);
-  EXPECT_EQ(east, 119 * 240);
-  EXPECT_GT(blank, 0);
 }
 
 // Through the command line as through the window: a set's files are the

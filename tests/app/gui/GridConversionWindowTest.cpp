@@ -197,24 +197,36 @@ TEST_F(GridConversionWindow, GdalFindsEveryNodeOnItsSample) {
   EXPECT_GT(values, 1000);
 }
 
+// Both grid conversions of a large window, the window closed while they run.
 TEST(GridConversionClose, ClosingDuringAnExportStopsAndKeepsTheEarlierFile) {
-  test::ScriptedDialogs dialogs;
   test::TempDir tmp;
   DemTileHeader header = bench::FullSizeTileHeader();
   header.NumRow = 3000;
   header.NumCol = 3000;
   const std::string tile = bench::EnsureTile(tmp.Path().string(), "BIG", header);
-  TForm1 form;
-  test::LoadTile(form, tile);
-  const std::string out = tmp / "big.grd";
-  test::WriteFile(out, "an earlier grid");
-  dialogs.saveAnswers.push_back(out);
-  form.ToGSGrid1Click();
-  ASSERT_TRUE(form.GridExportRunning());
-  form.close();  // waits for the worker, which stops at its next row
-  EXPECT_EQ(test::ReadFile(out), "an earlier grid");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);  // BIG, big.grd
-  EXPECT_EQ(dialogs.Beeps(), 0);
+  const struct {
+    void (TForm1::*start)();
+    const char* name;
+  } commands[] = {{&TForm1::ToGSGrid1Click, "big.grd"},
+                  {&TForm1::ToOtherFormat1Click, "big.tif"}};  // the first file type: GeoTIFF
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedDialogs dialogs;
+    TForm1 form;
+    test::LoadTile(form, tile);
+    const std::string out = tmp / c.name;
+    test::WriteFile(out, "an earlier file");
+    dialogs.saveAnswers.push_back(out);
+    (form.*c.start)();
+    ASSERT_TRUE(form.GridExportRunning());
+    EXPECT_TRUE(test::Locked(form));
+    form.close();  // waits for the worker, which stops at its next row
+    EXPECT_EQ(test::ReadFile(out), "an earlier file");
+    EXPECT_EQ(dialogs.Beeps(), 0);
+    std::filesystem::remove(out);
+    // Only the tile is left: no partial file, no staging directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);
+  }
 }
 
 }  // namespace

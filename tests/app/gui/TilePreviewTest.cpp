@@ -299,11 +299,14 @@ TEST_F(TilePreview, EscapeAndAConversionStopADrag) {
   EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 5 and Cols 5");
 }
 
+// The sample's position in decimal degrees and in degrees, minutes and
+// seconds (row 5 lies at 50.1875 - 4 x 30", column 6 at 5.7458333 + 5 x 30").
 TEST_F(TilePreview, StatusLineShowsTheSampleUnderTheMouse) {
   SetDecimalSeparator(',');
   Mouse(QEvent::MouseMove, PixelOf(5, 6), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(preview->StatusLine()->text().toStdString(),
-            "Latitude 50,1541666666667   Longitude 5,78749999999998   Row 5   Column 6   Height 180");
+            "Latitude 50,154167 (50\u00B009'15,0\"N)   Longitude 5,787500 (5\u00B047'15,0\"E)"
+            "   Row 5   Column 6   Height 180");
   Mouse(QEvent::MouseMove, PixelOf(6, 22), Qt::NoButton, Qt::NoButton);
   EXPECT_NE(preview->StatusLine()->text().indexOf("Row 6   Column 22   Height no data"), -1);
   Mouse(QEvent::MouseMove, QPointF(1, 1), Qt::NoButton, Qt::NoButton);

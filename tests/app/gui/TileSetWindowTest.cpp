@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cstring>
@@ -15,13 +18,16 @@
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/Main.h"
 #include "app/gui/TilePreview.h"
+#include "app/gui/WindowAroundDialog.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
 #include "platform/gui/CheckBox.h"
+#include "platform/gui/QtDialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TileGenerator.h"
 #include "tests/support/TileSetGenerator.h"
+#include "tests/support/gui/WindowFixture.h"
 
 namespace orolith {
 namespace {
@@ -110,6 +116,49 @@ TEST_F(TileSetWindow, SetLoadsAndConvertsAsItsTileWould) {
   Load(form, bigDir);
   EXPECT_EQ(form.lblTiles->text(), "");
   EXPECT_EQ(form.LoadedSet(), nullptr);
+}
+
+// The window around a point takes the set's box as it takes a tile's, and
+// "To other format..." writes the tile's raster from the set: the same
+// edges, the same files.
+TEST_F(TileSetWindow, WindowAroundAndOtherFormatOnASetAsOnItsTile) {
+  TForm1 tile;
+  Load(tile, bigDir);
+  Load(form, tmp / "SET");
+  // Around the sample at row 17, column 21, where four of the set's tiles
+  // meet: 1 km each way takes a few samples of each.
+  const QString lat = QString::number(RowLatitude(big, 17), 'f', 6);
+  const QString lon = QString::number(ColumnLongitude(big, 21), 'f', 6);
+  std::vector<std::string> files, said;
+  std::size_t seen = 0;
+  for (TForm1* w : {&tile, &form}) {
+    SetModalRunner([&](QDialog& d) {
+      auto& around = dynamic_cast<WindowAroundDialog&>(d);
+      around.Latitude->setText(lat);
+      around.Longitude->setText(lon);
+      around.BySize->setChecked(true);
+      around.WidthEdit->setText("2");
+      around.HeightEdit->setText("2");
+      around.Unit->setCurrentIndex(0);
+      return QDialog::Accepted;
+    });
+    w->WindowAround1Click();
+    SetModalRunner({});
+    const std::string out = tmp / (w == &tile ? "tile.asc" : "set.asc");
+    EXPECT_TRUE(test::ConvertToRaster(*w, dialogs, out, 2));  // the ESRI ASCII grid
+    files.push_back(test::ReadFile(out));
+    std::string boxes;
+    const std::vector<test::ShownBox> shown = dialogs.Boxes();
+    for (std::size_t i = seen; i < shown.size(); ++i) boxes += shown[i].kind + ": " + shown[i].text + "\n";
+    seen = shown.size();
+    said.push_back(boxes);
+  }
+  EXPECT_EQ(Shown(form), Shown(tile));
+  EXPECT_NE(form.Label2->Caption(), "Selected: Rows 40 and Cols 50");  // the window, not the box
+  ASSERT_FALSE(files[0].empty());
+  EXPECT_EQ(files[1], files[0]);
+  EXPECT_EQ(said[1], said[0]);  // a cut box said alike, and no error
+  EXPECT_EQ(said[0].find("error"), std::string::npos) << said[0];
 }
 
 // The preview opened on a set draws that set, the model the conversions

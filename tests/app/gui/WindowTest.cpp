@@ -44,19 +44,23 @@ class Window : public test::WindowFixture<> {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
-  // Where the tree shows the directory path, once it has read its parent.
-  QRect RowOf(const std::string& path) {
+  // A point on the start of the directory path's row (its icon), once the
+  // tree has read its parent and shows it. The row runs as far as the
+  // widest name in the tree, so its middle may lie beyond the tree's right
+  // edge.
+  QPoint RowOf(const std::string& path) {
     auto* model = static_cast<QFileSystemModel*>(form.DOTree->model());
-    QRect row;
+    QPoint start;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           const QModelIndex index = model->index(QString::fromStdString(path));
-          row = form.DOTree->visualRect(index);
-          return index.isValid() && row.isValid() && form.DOTree->viewport()->rect().contains(row.center());
+          const QRect row = form.DOTree->visualRect(index);
+          start = QPoint(row.left() + 8, row.center().y());
+          return index.isValid() && row.isValid() && form.DOTree->viewport()->rect().contains(start);
         },
         20000))
         << path << " never shown";
-    return row;
+    return start;
   }
 };
 
@@ -142,14 +146,13 @@ TEST_F(Window, DoubleClickOnATreeRowLoadsThatTile) {
   const std::string second = MakeTile("SECOND", header);
   ShowTree();
   form.DOTree->SetDirectory(QString::fromStdString(first));
-  const QRect row = RowOf(second);
-  QTest::mouseDClick(form.DOTree->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(form.DOTree->viewport(), Qt::LeftButton, {}, RowOf(second));
   EXPECT_EQ(form.DOTree->Directory().toStdString(), second);
   EXPECT_TRUE(TileShown());
   EXPECT_EQ(form.TileHeader.NumRow, 3000);
   EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 3000 and Cols 4800");
 
-  QTest::mouseDClick(form.DOTree->viewport(), Qt::LeftButton, {}, RowOf(first).center());
+  QTest::mouseDClick(form.DOTree->viewport(), Qt::LeftButton, {}, RowOf(first));
   EXPECT_EQ(form.TileHeader.NumRow, 6000);
   EXPECT_TRUE(dialogs.Boxes().empty());
 }

@@ -64,16 +64,31 @@ inline void TriggerFromEventLoop(QAction* action) {
   QCoreApplication::processEvents();
 }
 
+// One of the grid conversions, started by start, run to its end with the
+// worker's boxes delivered.
+inline ::testing::AssertionResult RunGridExportToEnd(TForm1& form, void (TForm1::*start)()) {
+  (form.*start)();
+  if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000))
+    return ::testing::AssertionFailure() << "the conversion did not end within a minute";
+  QCoreApplication::processEvents();
+  return ::testing::AssertionSuccess();
+}
+
 // "To GS Grid..." with the grid file answered (nullopt: cancelled), run to
-// its end with the worker's boxes delivered.
+// its end.
 inline ::testing::AssertionResult ConvertToGrid(TForm1& form, ScriptedDialogs& dialogs,
                                                 const std::optional<std::string>& gridPath) {
   dialogs.saveAnswers.push_back(gridPath);
-  form.ToGSGrid1Click();
-  if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000))
-    return ::testing::AssertionFailure() << "the grid conversion did not end within a minute";
-  QCoreApplication::processEvents();
-  return ::testing::AssertionSuccess();
+  return RunGridExportToEnd(form, &TForm1::ToGSGrid1Click);
+}
+
+// "To other format..." with the file (nullopt: cancelled) and the file type
+// (0 for the first) answered, run to its end.
+inline ::testing::AssertionResult ConvertToRaster(TForm1& form, ScriptedDialogs& dialogs,
+                                                  const std::optional<std::string>& path, int fileType) {
+  dialogs.saveAnswers.push_back(path);
+  dialogs.saveFilterAnswers.push_back(fileType);
+  return RunGridExportToEnd(form, &TForm1::ToOtherFormat1Click);
 }
 
 // A window with scripted dialogs and a scratch directory; numbers written
@@ -89,6 +104,9 @@ class WindowFixture : public ::testing::Test {
   bool TileShown() const { return test::TileShown(form); }
   ::testing::AssertionResult ConvertToGrid(const std::optional<std::string>& gridPath) {
     return test::ConvertToGrid(form, dialogs, gridPath);
+  }
+  ::testing::AssertionResult ConvertToRaster(const std::optional<std::string>& path, int fileType) {
+    return test::ConvertToRaster(form, dialogs, path, fileType);
   }
   // "Save as..." answered with path, then "To ASCII..." from the event loop.
   void ConvertToText(const std::string& path) {

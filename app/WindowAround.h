@@ -1,0 +1,50 @@
+// A window given as a point and a size ("20 km around this village"), turned
+// into the four edges of the tile window. The window's dialog and
+// orolith-convert --around both go through these two steps, so they choose
+// the same samples, and the same ones the preview's drag would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/Coordinates.h"
+#include "app/TileHeader.h"
+
+namespace orolith {
+
+// A spherical earth of this radius: the mean radius of the international
+// ellipsoid, good to a few tenths of a percent for windows of some tens of
+// kilometres.
+inline constexpr double kEarthRadiusKm = 6371.0088;
+
+struct LatLonBox {
+  double North = 0, South = 0, West = 0, East = 0;  // degrees
+};
+
+// The box of size centred on (latitude, longitude): half the height north
+// and south, half the width east and west. In kilometres a degree of
+// latitude is kEarthRadiusKm x pi / 180 km, and kilometres east and west run
+// along the centre's parallel, a degree of longitude being that times the
+// cosine of the centre's latitude; at a pole the box spans every longitude.
+LatLonBox BoxAround(double latitude, double longitude, const WindowSize& size);
+
+// The tile window that holds box: the samples whose cells the box touches
+// (sample (r, k) covers the cell south-east of its position, so a sample on
+// the box's edge is taken), held to the tile, with edges placed on sample
+// boundaries as the preview's drag places them.
+struct TileWindow {
+  // Sample boundaries: rows NorthBoundary + 1 .. SouthBoundary and columns
+  // WestBoundary + 1 .. EastBoundary are taken.
+  std::int32_t NorthBoundary = 0, SouthBoundary = 0, WestBoundary = 0, EastBoundary = 0;
+  // The edge values for the spin edits (NorthSouthEdgeAt, WestEastEdgeAt).
+  float North = 0, South = 0, West = 0, East = 0;
+  // Empty when the box lies within the tile; else which of the tile's edges
+  // cut it, as the user is told.
+  std::string CutMessage;
+};
+
+// Throws Error when the box holds no sample of the tile, or when the tile's
+// spacing cannot place one (not a positive number).
+TileWindow TileWindowOf(const DemTileHeader& header, const LatLonBox& box);
+
+}  // namespace orolith

@@ -1,0 +1,17 @@
+#include "app/gui/TileDrop.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/TileHeader.h"
+
+namespace orolith {
+
+QString DroppedTileDirectory(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return QString::fromStdString(TileDirectoryOf(urls.front().toLocalFile().toStdString()));
+}
+
+}  // namespace orolith

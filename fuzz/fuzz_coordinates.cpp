@@ -1,0 +1,61 @@
+// A latitude or longitude and a window size typed by a user: the first byte
+// picks the separator and the axis, the rest up to the first NUL is the
+// coordinate and what follows it the size. A coordinate that reads lies on
+// its axis and reads back from both of its shown forms; the window around it
+// lands in a fixed tile's range or is refused with an error.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/Coordinates.h"
+#include "app/WindowAround.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Errors.h"
+
+using namespace orolith;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const char separator = (data[0] & 1) ? ',' : '.';
+  const CoordinateAxis axis = (data[0] & 2) ? CoordinateAxis::Longitude : CoordinateAxis::Latitude;
+  const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t nul = rest.find('\0');
+  const std::string text = rest.substr(0, nul);
+  const std::string sizeText = nul == std::string::npos ? std::string() : rest.substr(nul + 1);
+
+  const Reading<Extended> r = ParseCoordinate(text, axis, separator);
+  if (!r.Ok()) {
+    if (r.Error.empty()) fuzz::Fail("a refusal without a reason");
+    return 0;
+  }
+  const double v = static_cast<double>(r.Value);
+  const double limit = axis == CoordinateAxis::Latitude ? 90 : 360;
+  if (!(std::fabs(v) <= limit)) fuzz::Fail("a coordinate beyond its axis was read");
+
+  const Reading<Extended> dms = ParseCoordinate(FormatDms(v, axis, separator), axis, separator);
+  if (!dms.Ok() || std::fabs(static_cast<double>(dms.Value) - v) > 0.051 / 3600)
+    fuzz::Fail("the degrees-minutes-seconds text does not read back");
+  const Reading<Extended> decimal = ParseCoordinate(FormatDecimalDegrees(v, separator), axis, separator);
+  if (!decimal.Ok() || std::fabs(static_cast<double>(decimal.Value) - v) > 0.51e-6)
+    fuzz::Fail("the decimal text does not read back");
+
+  const Reading<WindowSize> windowSize = ParseWindowSize(sizeText);
+  if (!windowSize.Ok()) return 0;
+  if (!(windowSize.Value.Width > 0) || !(windowSize.Value.Height > 0)) fuzz::Fail("a size of nothing was read");
+  DemTileHeader h;
+  h.NumRow = 90;
+  h.NumCol = 95;
+  h.UpperLeftLon = 5.745833333333333;
+  h.UpperLeftLat = 50.1875;
+  h.StepLon = h.StepLat = 0.00833333333333;
+  const double lat = axis == CoordinateAxis::Latitude ? v : 49.8;
+  const double lon = axis == CoordinateAxis::Longitude ? v : 6.1;
+  try {
+    const TileWindow w = TileWindowOf(h, BoxAround(lat, lon, windowSize.Value));
+    if (!(0 <= w.NorthBoundary && w.NorthBoundary < w.SouthBoundary && w.SouthBoundary <= h.NumRow &&
+          0 <= w.WestBoundary && w.WestBoundary < w.EastBoundary && w.EastBoundary <= h.NumCol))
+      fuzz::Fail("a window outside the tile");
+  } catch (const Error&) {
+  }
+  return 0;
+}
