@@ -251,10 +251,11 @@ Options ParseArguments(const std::vector<std::string>& args) {
 }
 
 // The window around the point: its edges placed as the window's dialog
-// places them, and the user told when the tile cut the box.
-void SetEdgesAround(Options& o, const DemTileHeader& h) {
+// places them, and the user told when the tile (the set) cut the box.
+void SetEdgesAround(Options& o, const TileSet& source) {
   const auto [lat, lon] = *o.around;
-  const TileWindow w = TileWindowOf(h, BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize));
+  const TileWindow w = TileWindowOf(
+      source.Box(), BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize), FrameOf(source));
   if (!w.CutMessage.empty()) CurrentDialogs().MessageBox(w.CutMessage);
   o.north = w.North;
   o.south = w.South;
@@ -371,7 +372,7 @@ std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
 int Run(Options o) {
   if (o.listFormats) return ListFormats();
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
-  if (o.around) SetEdgesAround(o, source->Box());
+  if (o.around) SetEdgesAround(o, *source);
   const EdgeValues edges = EdgesOf(*source, o);
   if (o.previewFile) WritePreview(o, source, edges);
   std::optional<TerminalProgressBar> bar;

@@ -638,7 +638,7 @@ void TForm1::WindowAround1Click() {
     entries.longitude = QString::fromStdString(
         FormatDecimalDegrees((static_cast<double>(e.seLon1) + e.seLon2) / 2, separator));
   }
-  WindowAroundDialog dialog(TileHeader, entries, this);
+  WindowAroundDialog dialog(TileHeader, FLoadedSet ? FrameOf(*FLoadedSet) : WindowFrame{}, entries, this);
   if (ExecModal(dialog) != QDialog::Accepted) return;
   FWindowAroundEntries = dialog.CurrentEntries();
   const std::optional<TileWindow>& w = dialog.Result();

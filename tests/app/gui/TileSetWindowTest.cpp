@@ -157,7 +157,12 @@ TEST_F(TileSetWindow, WindowAroundAndOtherFormatOnASetAsOnItsTile) {
   EXPECT_NE(form.Label2->Caption(), "Selected: Rows 40 and Cols 50");  // the window, not the box
   ASSERT_FALSE(files[0].empty());
   EXPECT_EQ(files[1], files[0]);
-  EXPECT_EQ(said[1], said[0]);  // a cut box said alike, and no error
+  // A cut box said alike, of the set's edges rather than a tile's, and no
+  // error.
+  ASSERT_NE(said[0].find("the tile's"), std::string::npos) << said[0];
+  std::string asOfTheSet = said[0];
+  asOfTheSet.replace(asOfTheSet.find("the tile's"), 10, "the set's");
+  EXPECT_EQ(said[1], asOfTheSet);
   EXPECT_EQ(said[0].find("error"), std::string::npos) << said[0];
 }
 
@@ -230,6 +235,31 @@ TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
   EXPECT_NEAR(minX, 179.495, 1e-9);
   EXPECT_NEAR(maxX, 180.485, 1e-9);
   EXPECT_EQ(dialogs.Errors().size(), 1u);
+
+  // A point on the 180th meridian, typed as west longitude: the window
+  // around it crosses the line as the typed edges above do, uncut. The box
+  // 179.5075 .. 180.4925 E, 9.0075 .. 9.9925 N touches the cells of the
+  // samples 179.505 .. 180.495 E (positions lie on odd thousandths) and
+  // 9.995 .. 9.015 N.
+  const std::size_t boxesBefore = dialogs.Boxes().size();
+  SetModalRunner([&](QDialog& d) {
+    auto& around = dynamic_cast<WindowAroundDialog&>(d);
+    around.Latitude->setText("9.5");
+    around.Longitude->setText("180 W");
+    around.BySize->setChecked(true);
+    around.WidthEdit->setText("0.985");
+    around.HeightEdit->setText("0.985");
+    around.Unit->setCurrentIndex(1);
+    EXPECT_TRUE(around.Outcome->text().endsWith("of the set: 99 x 99 samples.")) << around.Outcome->text().toStdString();
+    return QDialog::Accepted;
+  });
+  form.WindowAround1Click();
+  SetModalRunner({});
+  EXPECT_NEAR(form.seLat1->Value(), 9.995, 1e-4);
+  EXPECT_NEAR(form.seLon1->Value(), 179.505, 1e-4);
+  EXPECT_NEAR(form.seLon2->Value(), 180.495, 1e-4);
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 99 and Cols 99");
+  EXPECT_EQ(dialogs.Boxes().size(), boxesBefore);  // nothing was cut
 }
 
 }  // namespace
