@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/BufferedOutputFile.h"
-#include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 
@@ -74,96 +73,120 @@ bool FirstTaken(std::int64_t first, std::int64_t step, std::int64_t lowest, std:
   return true;
 }
 
-// The columns every scanned row takes, with each one's longitude formatted
-// once, the comma that follows it included.
-struct TakenColumns {
-  std::vector<std::int32_t> offsets;  // byte offset of the sample in its row
-  std::vector<char> lonTexts;         // kSlot bytes per column
-  std::vector<std::uint8_t> lonLengths;
-};
-
-TakenColumns TakeColumns(const DemTileHeader& header, std::int32_t firstCol, std::int32_t lastCol,
-                         std::int32_t ColStep, char separator) {
-  TakenColumns columns;
-  std::int64_t k = 0;
-  std::int64_t stride = 0;
-  if (!FirstTaken(firstCol, ColStep, 1, k, stride)) return columns;
-  for (; k <= lastCol; k += stride) {
-    const std::size_t at = columns.lonTexts.size();
-    columns.lonTexts.resize(at + kSlot);
-    std::size_t n = FormatGeneral(ColumnLongitude(header, k), separator, columns.lonTexts.data() + at);
-    columns.lonTexts[at + n++] = ',';
-    columns.lonLengths.push_back(static_cast<std::uint8_t>(n));
-    columns.offsets.push_back(static_cast<std::int32_t>(2 * (k - 1)));
-  }
-  return columns;
-}
-
 // The bar's maximum: the window's rows, LastRow clamped to lastRow, counted
 // by rowsPerMark. A window inverted by a mark or more is refused.
 std::int32_t ProgressMaximum(const SelectionWindow& window, std::int32_t RowStep, std::int32_t rowsPerMark,
-                             std::int32_t lastRow) {
-  using checked::Div;
-  const std::int32_t range = Div<std::int32_t>(window.LastRow - window.FirstRow, rowsPerMark);
+                             std::int64_t lastRow) {
+  using namespace checked;
+  const std::int32_t range = Div<std::int32_t>(Range<std::int32_t>(window.LastRow - window.FirstRow), rowsPerMark);
   if (range < 0)
     throw Error("Rows " + std::to_string(window.FirstRow) + " to " + std::to_string(window.LastRow) +
                 " with row step " + std::to_string(RowStep) + " give a negative progress range (" +
                 std::to_string(range) + ")");
-  return std::max<std::int32_t>(Div<std::int32_t>(lastRow - window.FirstRow, rowsPerMark), 0);
+  return std::max<std::int32_t>(Div<std::int32_t>(Range<std::int32_t>(lastRow - window.FirstRow), rowsPerMark), 0);
 }
 
 }  // namespace
 
-AsciiExportResult ExportAsciiFile(const DemTileHeader& header, const SelectionWindow& window,
-                                  std::int32_t RowStep, std::int32_t ColStep,
-                                  const TileSampleStore& samples, const std::string& outputPath,
-                                  ProgressBar* progress, char separator) {
-  const std::int32_t numRow = std::max<std::int32_t>(header.NumRow, 0);
-  const std::int32_t numCol = std::max<std::int32_t>(header.NumCol, 0);
-  RequireWholeTile(samples, numRow, numCol);
+AsciiExportResult ExportAsciiFile(const SelectionWindow& window, std::int32_t RowStep, std::int32_t ColStep,
+                                  TileSetReader& reader, const std::string& outputPath, ProgressBar* progress,
+                                  char separator) {
+  const TileSet& set = reader.Set();
+  const DemTileHeader& header = set.Box();
+  const std::int64_t numRow = std::max<std::int64_t>(header.NumRow, 0);
+  const std::int64_t numCol = std::max<std::int64_t>(header.NumCol, 0);
 
-  const std::int32_t firstRow = window.FirstRow;
-  const std::int32_t lastRow = std::min<std::int32_t>(window.LastRow, numRow);
+  const std::int64_t firstRow = window.FirstRow;
+  const std::int64_t lastRow = std::min(window.LastRow, numRow);
+  const std::int64_t firstCol = window.FirstCol;
+  // Round the globe the columns go on, but never more than once.
+  const std::int64_t lastCol =
+      set.Wraps() ? std::min(window.LastCol, firstCol + set.TurnCols() - 1) : std::min(window.LastCol, numCol);
+
+  if (!reader.Open({firstRow - 1, firstCol - 1, lastRow - firstRow + 1, lastCol - firstCol + 1}))
+    throw SamplesNotLoaded(set.IsSingleTile() ? "" : reader.OpenFailure());
+
   // Every row is taken with a step of 0, and the bar counts them.
   const std::int32_t rowsPerMark = RowStep == 0 ? 1 : RowStep;
-  const std::int32_t maximum = ProgressMaximum(window, RowStep, rowsPerMark, lastRow);
-  const TakenColumns columns =
-      TakeColumns(header, window.FirstCol, std::min<std::int32_t>(window.LastCol, numCol), ColStep, separator);
+  const std::int32_t shownRange = ProgressMaximum(window, RowStep, rowsPerMark, lastRow);
 
-  ProgressShown shown(progress, maximum);
+  // Samples are read a block of scanned rows at a time, a quarter of a
+  // million at most, or a row in pieces of that size where one row holds
+  // more.
+  constexpr std::int64_t kBlockSamples = std::int64_t{1} << 18;
+  std::int64_t firstTakenCol = 0;
+  std::int64_t colStride = 1;
+  const std::int64_t taken = FirstTaken(firstCol, ColStep, 1, firstTakenCol, colStride) && firstTakenCol <= lastCol
+                                 ? (lastCol - firstTakenCol) / colStride + 1
+                                 : 0;
+  // The taken columns are the same in every scanned row: where they fit in a
+  // block, each longitude is formatted once, with the comma that follows it.
+  const bool rowsInBlocks = taken <= kBlockSamples;
+  std::vector<char> lonTexts;  // kSlot bytes per taken column
+  std::vector<std::uint8_t> lonLengths;
+  auto longitudeText = [&](std::int64_t j, char* text) {
+    std::size_t n = FormatGeneral(ColumnLongitude(header, firstTakenCol + j * colStride), separator, text);
+    text[n++] = ',';
+    return n;
+  };
+  if (rowsInBlocks) {
+    lonTexts.resize(static_cast<std::size_t>(taken) * kSlot);
+    for (std::int64_t j = 0; j < taken; ++j)
+      lonLengths.push_back(static_cast<std::uint8_t>(longitudeText(j, lonTexts.data() + j * kSlot)));
+  }
+
+  ProgressShown shown(progress, shownRange);
   BufferedOutputFile out(outputPath);
   const HeightTexts& heights = Heights();
   const std::int16_t noData = header.BrackCode;
-  const std::size_t taken = columns.offsets.size();
-  const std::int32_t* const offsets = columns.offsets.data();
-  const char* const lonTexts = columns.lonTexts.data();
-  const std::uint8_t* const lonLengths = columns.lonLengths.data();
   AsciiExportResult result;
+  auto writeLine = [&](const char* latText, std::size_t latLength, const char* lonText, std::size_t lonLength,
+                       std::int16_t z) {
+    const std::uint16_t height = static_cast<std::uint16_t>(z);
+    char* const line = out.Reserve(kMaxLine);
+    char* p = line;
+    std::memcpy(p, latText, kSlot);
+    p += latLength;
+    std::memcpy(p, lonText, kSlot);
+    p += lonLength;
+    std::memcpy(p, heights.text[height].data(), 8);
+    out.Commit(static_cast<std::size_t>(p - line) + heights.length[height]);
+    ++result.Records;
+  };
 
+  const std::int64_t blockRows = rowsInBlocks ? std::max<std::int64_t>(1, kBlockSamples / std::max<std::int64_t>(taken, 1)) : 1;
+  std::vector<std::int16_t> block(static_cast<std::size_t>(rowsInBlocks ? blockRows * taken : kBlockSamples));
   std::int64_t r = 0;
   std::int64_t rowStride = 0;
   if (FirstTaken(firstRow, RowStep, 1, r, rowStride)) {
-    for (; r <= lastRow; r += rowStride) {
-      char latText[kSlot] = {};
-      std::size_t latLength = FormatGeneral(RowLatitude(header, r), separator, latText);
-      latText[latLength++] = ',';
-      const std::uint8_t* row =
-          samples.Data() + std::size_t{2} * static_cast<std::size_t>(numCol) * static_cast<std::size_t>(r - 1);
-      for (std::size_t j = 0; j < taken; ++j) {
-        const std::int16_t z = LoadBigEndian<std::int16_t>(row + offsets[j]);
-        if (z == noData) continue;
-        const std::uint16_t height = static_cast<std::uint16_t>(z);
-        char* const line = out.Reserve(kMaxLine);
-        char* p = line;
-        std::memcpy(p, latText, kSlot);
-        p += latLength;
-        std::memcpy(p, lonTexts + j * kSlot, kSlot);
-        p += lonLengths[j];
-        std::memcpy(p, heights.text[height].data(), 8);
-        out.Commit(static_cast<std::size_t>(p - line) + heights.length[height]);
-        ++result.Records;
+    while (r <= lastRow) {
+      const std::int64_t rows = std::min(blockRows, (lastRow - r) / rowStride + 1);
+      if (rowsInBlocks && taken > 0)
+        reader.Read({r - 1, firstTakenCol - 1, rows, taken, rowStride, colStride}, block.data());
+      for (std::int64_t q = 0; q < rows; ++q, r += rowStride) {
+        char latText[kSlot] = {};
+        std::size_t latLength = FormatGeneral(RowLatitude(header, r), separator, latText);
+        latText[latLength++] = ',';
+        if (rowsInBlocks) {
+          const std::int16_t* const row = block.data() + q * taken;
+          for (std::int64_t j = 0; j < taken; ++j)
+            if (row[j] != noData)
+              writeLine(latText, latLength, lonTexts.data() + j * kSlot, lonLengths[static_cast<std::size_t>(j)],
+                        row[j]);
+        } else {
+          for (std::int64_t j0 = 0; j0 < taken; j0 += kBlockSamples) {
+            const std::int64_t n = std::min(kBlockSamples, taken - j0);
+            reader.Read({r - 1, firstTakenCol - 1 + j0 * colStride, 1, n, 1, colStride}, block.data());
+            for (std::int64_t j = 0; j < n; ++j) {
+              if (block[static_cast<std::size_t>(j)] == noData) continue;
+              char lonText[kSlot] = {};
+              const std::size_t lonLength = longitudeText(j0 + j, lonText);
+              writeLine(latText, latLength, lonText, lonLength, block[static_cast<std::size_t>(j)]);
+            }
+          }
+        }
+        if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / rowsPerMark));
       }
-      if (progress) progress->SetPosition(static_cast<int>((r - firstRow) / rowsPerMark));
     }
   }
   out.Close();

@@ -197,6 +197,9 @@ std::string FormatDecimalDegrees(double degrees, char separator) {
 std::string FormatDms(double degrees, CoordinateAxis axis, char separator) {
   // Beyond any place on earth the count of tenths would not fit.
   if (!(std::fabs(degrees) < 1e9)) return {};
+  // With a hemisphere letter a longitude is at most 180 degrees either way,
+  // and only so does the text read back: 252 is 108 W.
+  if (axis == CoordinateAxis::Longitude) degrees = std::remainder(degrees, 360.0);
   const std::int64_t tenths = std::llround(std::fabs(degrees) * 36000);
   const bool latitude = axis == CoordinateAxis::Latitude;
   const char letter = tenths == 0 || degrees > 0 ? (latitude ? 'N' : 'E') : (latitude ? 'S' : 'W');

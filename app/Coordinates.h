@@ -40,8 +40,9 @@ Reading<Extended> ParseCoordinate(std::string_view text, CoordinateAxis axis, ch
 std::string FormatDecimalDegrees(double degrees, char decimalSeparator);
 
 // degrees as degrees, minutes and seconds to a tenth of a second with the
-// hemisphere letter after it: 49°36'15.0"N, 6°07'05.3"W. The degree sign is
-// written in UTF-8.
+// hemisphere letter after it: 49°36'15.0"N, 6°07'05.3"W; a longitude beyond
+// 180 degrees either way as the same meridian within them (252: 108°00'00.0"W).
+// The degree sign is written in UTF-8.
 std::string FormatDms(double degrees, CoordinateAxis axis, char decimalSeparator);
 
 // The size of a window around a point.

@@ -7,32 +7,39 @@
 #include <vector>
 
 #include "grid/GridFileWriter.h"
-#include "platform/ByteOrder.h"
+#include "app/TileSetReader.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/ProgressBar.h"
 
 namespace orolith {
 
-GridExportPlan PlanGridExport(const DemTileHeader& header, const EdgeValues& edges) {
+GridExportPlan PlanGridExport(std::shared_ptr<const TileSet> source, const EdgeValues& edges) {
   GridExportPlan plan;
-  plan.Header = header;
+  const TileSet& set = *source;
+  plan.Source = std::move(source);
+  const DemTileHeader& header = plan.Header = set.Box();
   SelectionWindow& w = plan.Window;
-  w = ComputeSelectionWindow(header, edges.seLat1, edges.seLat2, edges.seLon1, edges.seLon2);
+  w = ComputeSelectionWindow(header, edges.seLat1, edges.seLat2, edges.seLon1, edges.seLon2, set.Limits());
   // An inverted window is a range error, before anything is clamped.
-  checked::Range<std::uint16_t>(std::int32_t{w.LastCol} - w.FirstCol);
-  checked::Range<std::uint16_t>(std::int32_t{w.LastRow} - w.FirstRow);
+  if (w.LastCol < w.FirstCol || w.LastRow < w.FirstRow) throw RangeCheckError();
 
-  // Only samples that exist are read: the last index is at most one past the tile.
-  const std::int32_t numRow = header.NumRow, numCol = header.NumCol;
-  if (w.FirstRow > numRow || w.FirstCol > numCol)
+  // Only samples that exist are read: the last index is at most one past the
+  // box, or round the globe one turn past the first.
+  const std::int64_t numRow = header.NumRow, numCol = header.NumCol;
+  if (w.FirstRow > numRow || (!set.Wraps() && w.FirstCol > numCol))
     throw Error("The selected window lies beyond the tile: it holds no sample");
-  if (w.LastRow > numRow + 1) w.LastRow = static_cast<std::uint16_t>(numRow + 1);
-  if (w.LastCol > numCol + 1) w.LastCol = static_cast<std::uint16_t>(numCol + 1);
+  w.LastRow = std::min(w.LastRow, numRow + 1);
+  w.LastCol = std::min(w.LastCol, set.Wraps() ? w.FirstCol + set.TurnCols() : numCol + 1);
+  const std::int64_t cols = w.LastCol - w.FirstCol, rows = w.LastRow - w.FirstRow;
+  if (cols > kMaxGridSide || rows > kMaxGridSide)
+    throw Error("A grid holds at most " + std::to_string(kMaxGridSide) + " columns and " +
+                std::to_string(kMaxGridSide) + " rows: the selected window has " + std::to_string(cols) +
+                " columns and " + std::to_string(rows) + " rows");
 
   rcGridCape& cape = plan.Cape;
-  cape.NumCol = static_cast<std::uint16_t>(w.LastCol - w.FirstCol);
-  cape.NumRow = static_cast<std::uint16_t>(w.LastRow - w.FirstRow);
+  cape.NumCol = static_cast<std::uint16_t>(cols);
+  cape.NumRow = static_cast<std::uint16_t>(rows);
   cape.StepX = header.StepLon;
   cape.StepY = header.StepLat;
   if (cape.NumCol == 0 || cape.NumRow == 0) {
@@ -50,6 +57,10 @@ GridExportPlan PlanGridExport(const DemTileHeader& header, const EdgeValues& edg
     cape.MinY = RowLatitude(header, w.LastRow - 1);
   }
   return plan;
+}
+
+GridExportPlan PlanGridExport(const DemTileHeader& header, const EdgeValues& edges) {
+  return PlanGridExport(TileSet::SingleTile(header, ""), edges);
 }
 
 namespace {
@@ -71,15 +82,15 @@ struct SampleHeights {
   }
 };
 
-// The count big-endian samples at in as grid nodes, a no-data sample making
-// a blank node; heights takes in the values. Written with masks instead of
+// The count samples at in as grid nodes, a no-data sample making a blank
+// node; heights takes in the values. Written with masks instead of
 // branches, in 16 bits where it can be, so that it vectorises.
-void DecodeNodeRow(const std::uint8_t* in, std::int32_t count, std::int16_t noData, float* nodes,
+void DecodeNodeRow(const std::int16_t* in, std::int64_t count, std::int16_t noData, float* nodes,
                    SampleHeights& heights) {
   constexpr std::uint32_t kBlankBits = std::bit_cast<std::uint32_t>(GridBlankStored);
   std::int16_t low = heights.low, high = heights.high, seen = heights.seen;
-  for (std::int32_t j = 0; j < count; ++j) {
-    const auto s = LoadBigEndian<std::int16_t>(in + 2 * j);
+  for (std::int64_t j = 0; j < count; ++j) {
+    const std::int16_t s = in[j];
     const auto keep = static_cast<std::int16_t>(-static_cast<std::int16_t>(s != noData));  // all ones for a value
     const auto keep32 = static_cast<std::uint32_t>(static_cast<std::int32_t>(keep));
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(s));
@@ -102,60 +113,69 @@ void ShowProgress(ProgressBar* progress, std::int32_t rows) {
 enum class RowsEnd { Written, Stopped, SamplesLost };
 
 // The plan's nodes into out, grid row 1 (the southernmost) first, in chunks
-// of about a megabyte, each row as soon as its samples are loaded; heights
-// takes in the values. The window lies inside the tile and the samples hold
-// the whole tile (both checked before), so every row is read in place.
-RowsEnd WriteNodeRows(GridFileWriter& out, const GridExportPlan& plan, TileSampleStore& samples,
-                      const std::atomic<bool>& stop, ProgressBar* progress, SampleHeights& heights) {
-  const DemTileHeader& h = plan.Header;
+// of about a megabyte, each read through reader as one block of box rows,
+// north to south; heights takes in the values. A tile that cannot be read
+// leaves its reason in why.
+RowsEnd WriteNodeRows(GridFileWriter& out, const GridExportPlan& plan, TileSetReader& reader,
+                      const std::atomic<bool>& stop, ProgressBar* progress, SampleHeights& heights,
+                      std::string& why) {
   const SelectionWindow& w = plan.Window;
-  const std::int32_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
-  const std::int32_t chunkRows = std::max<std::int32_t>(1, (1 << 20) / std::max<std::int32_t>(numCol * 4, 1));
-  std::vector<float> chunk(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(numCol));
-  for (std::int32_t f = 1; f <= numRow;) {
-    const std::int32_t rows = std::min(chunkRows, numRow - f + 1);
-    for (std::int32_t t = 0; t < rows; ++t, ++f) {
-      if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
-      const std::int32_t r = w.FirstRow + numRow - f;  // the tile row of grid row f
-      const std::int64_t rowAt = 2 * (std::int64_t{h.NumCol} * (r - 1) + (w.FirstCol - 1));
-      try {
-        samples.WaitLoadedFrom(static_cast<std::size_t>(rowAt));
-      } catch (const FileError&) {
-        return RowsEnd::SamplesLost;
-      }
-      float* const nodes = chunk.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(numCol);
-      DecodeNodeRow(samples.Data() + rowAt, numCol, h.BrackCode, nodes, heights);
-      if (progress) progress->SetPosition(f);
+  const std::int64_t numRow = plan.Cape.NumRow, numCol = plan.Cape.NumCol;
+  const std::int16_t noData = plan.Header.BrackCode;
+  const std::int64_t chunkRows = std::max<std::int64_t>(1, (1 << 20) / std::max<std::int64_t>(numCol * 4, 1));
+  const std::size_t chunkSize = static_cast<std::size_t>(chunkRows * numCol);
+  std::vector<std::int16_t> samples(chunkSize);
+  std::vector<float> chunk(chunkSize);
+  for (std::int64_t f = 1; f <= numRow;) {
+    if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
+    const std::int64_t rows = std::min(chunkRows, numRow - f + 1);
+    const std::int64_t northernmost = w.FirstRow + numRow - (f + rows - 1);  // box row of the chunk's last grid row
+    try {
+      reader.Read({northernmost - 1, w.FirstCol - 1, rows, numCol}, samples.data());
+    } catch (const SampleReadError& e) {
+      why = e.what();
+      return RowsEnd::SamplesLost;
     }
-    out.WriteNodes(chunk.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(numCol));
+    for (std::int64_t t = 0; t < rows; ++t, ++f) {
+      if (stop.load(std::memory_order_relaxed)) return RowsEnd::Stopped;
+      DecodeNodeRow(samples.data() + (rows - 1 - t) * numCol, numCol, noData, chunk.data() + t * numCol, heights);
+      if (progress) progress->SetPosition(static_cast<int>(f));
+    }
+    out.WriteNodes(chunk.data(), static_cast<std::size_t>(rows * numCol));
   }
   return RowsEnd::Written;
 }
 
 }  // namespace
 
-GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::string& samplePath,
-                                TileSampleStore& samples, const std::atomic<bool>& stop) {
-  const DemTileHeader& h = plan.Header;
+GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, const std::atomic<bool>& stop) {
+  const TileSet& source = *plan.Source;
+  const SelectionWindow& w = plan.Window;
   ProgressBar* const progress = grid.ProgressBar();
   grid.Cape = plan.Cape;
+  TileSetReader reader(plan.Source);
 
   GridExportOutcome outcome;
   auto report = [&outcome](const std::string& text) { outcome.Errors.push_back(text); };
-  // Every way out: the samples released, the bar hidden. The grid file, if
-  // not complete, is dropped by its writer, leaving an earlier file as it was.
+  // Every way out: the samples closed, the bar hidden. The grid file, if not
+  // complete, is dropped by its writer, leaving an earlier file as it was.
   auto end = [&](GridExportResult result) {
-    if (samples.IsOpen())
-      for (const std::string& failure : samples.CloseTileSamples()) report(failure);
+    for (const std::string& failure : reader.Close()) report(failure);
     if (progress) progress->SetVisible(false);
     outcome.Result = result;
     return outcome;
   };
+  // A single tile's samples that cannot be had say what they always said.
+  auto unreadable = [&](const std::string& why) {
+    report(source.IsSingleTile() ? std::string(kCannotOpenFile) : why);
+    return end(GridExportResult::Failed);
+  };
 
   try {
-    // A sample file that is plainly too short is refused before the grid
-    // file is begun.
-    RequireWholeTileFile(samplePath, h.NumRow, h.NumCol);
+    // Samples that cannot be opened, or a file plainly too short, are
+    // refused before the grid file is begun.
+    if (!reader.Open({w.FirstRow - 1, w.FirstCol - 1, plan.Cape.NumRow, plan.Cape.NumCol}))
+      return unreadable(reader.OpenFailure());
     rcGridCape header = plan.Cape;
     header.MinZ = 0.0;  // until the heights are known
     header.MaxZ = 0.0;
@@ -166,25 +186,16 @@ GridExportOutcome RunGridExport(GridFile& grid, const GridExportPlan& plan, cons
       report(std::string("Error Grid Initialization\n") + e.what());
       return end(GridExportResult::Failed);
     }
-    // Grid rows run south to north: the samples arrive from the end of the
-    // file while the first rows are already being written.
-    if (!samples.OpenTileSamplesFromEnd(samplePath)) {
-      report(kCannotOpenFile);
-      return end(GridExportResult::Failed);
-    }
-    RequireWholeTile(samples, h.NumRow, h.NumCol);
     ShowProgress(progress, plan.Cape.NumRow);
     SampleHeights heights;
-    switch (WriteNodeRows(*out, plan, samples, stop, progress, heights)) {
+    std::string why;
+    switch (WriteNodeRows(*out, plan, reader, stop, progress, heights, why)) {
       case RowsEnd::Written:
         break;
       case RowsEnd::Stopped:
         return end(GridExportResult::Stopped);
       case RowsEnd::SamplesLost:
-        // Samples that cannot be read are samples that cannot be loaded,
-        // whenever the load finds out.
-        report(kCannotOpenFile);
-        return end(GridExportResult::Failed);
+        return unreadable(why);
     }
     const GridHeightRange range = heights.Range();
     out->Close(range.Min, range.Max);

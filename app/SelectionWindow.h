@@ -11,16 +11,27 @@
 
 namespace orolith {
 
-// 1-based sample indices of the window's edges. They are not compared with
-// the tile: a last index can be NumRow + 1 or NumCol + 1 when an edge value
-// rounds past the tile in 32 bits, an edge beyond the far side gives larger
-// indices, and FirstRow > LastRow or FirstCol > LastCol (inverted) can occur.
-// The conversions clamp their loops to the tile.
+// How far the selection arithmetic may count. A single tile's indices are
+// unsigned 16-bit and its point count signed 32-bit, as they always were; a
+// tile set's box may be far wider than a tile can be.
+struct SelectionLimits {
+  std::int64_t MaxIndex;   // a larger index is a range error
+  std::int64_t MaxPoints;  // a point count beyond -MaxPoints - 1 .. MaxPoints overflows
+};
+inline constexpr SelectionLimits kTileSelectionLimits{65535, INT32_MAX};
+inline constexpr SelectionLimits kSetSelectionLimits{std::int64_t{1} << 31, INT64_MAX};
+
+// 1-based sample indices of the window's edges (of a tile set's box: its
+// rows and columns). They are not compared with the tile: a last index can
+// be NumRow + 1 or NumCol + 1 when an edge value rounds past the tile in 32
+// bits, an edge beyond the far side gives larger indices, and FirstRow >
+// LastRow or FirstCol > LastCol (inverted) can occur. The conversions clamp
+// their loops to the tile. They are 1 .. SelectionLimits::MaxIndex.
 struct SelectionWindow {
-  std::uint16_t FirstRow = 0;
-  std::uint16_t LastRow = 0;
-  std::uint16_t FirstCol = 0;
-  std::uint16_t LastCol = 0;
+  std::int64_t FirstRow = 0;
+  std::int64_t LastRow = 0;
+  std::int64_t FirstCol = 0;
+  std::int64_t LastCol = 0;
 };
 
 // From the four spin values (northern edge seLat1, southern seLat2, western
@@ -33,25 +44,31 @@ struct SelectionWindow {
 // LastRow NumRow + 1 and LastCol NumCol + 1, and the grid holds every sample.
 // Throws ZeroDivideError (zero step), InvalidOpError (zero step and zero
 // difference, or a quotient beyond the signed 64-bit range) and
-// RangeCheckError (an index above 65535).
+// RangeCheckError (an index above limits.MaxIndex: 65535 for a tile).
 SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, float seLat1, float seLat2,
-                                       float seLon1, float seLon2);
+                                       float seLon1, float seLon2,
+                                       const SelectionLimits& limits = kTileSelectionLimits);
 
 // What the window shows while the edges move: the steps between the edges,
 // without absolute value or +1 (an inverted window gives negative counts).
 struct SelectionSize {
   std::int32_t Rows = 0;    // Trunc((seLat1 - seLat2) / StepLat), near-whole rule as above
   std::int32_t Cols = 0;    // Trunc((seLon2 - seLon1) / StepLon)
-  std::int32_t Points = 0;  // Rows x Cols
+  std::int64_t Points = 0;  // Rows x Cols
 };
 
 // Throws as ComputeSelectionWindow for the divisions, RangeCheckError for a
 // count outside the signed 32-bit range and IntegerOverflowError for a
-// product that overflows it. The window shows
+// product beyond limits.MaxPoints (PointCount). The window shows
 //   Label2: "Selected: Rows " + Rows + " and Cols " + Cols
 //   status panel 1: Points + " pt"
 SelectionSize ComputeSelectionSize(const DemTileHeader& header, float seLat1, float seLat2,
-                                   float seLon1, float seLon2);
+                                   float seLon1, float seLon2,
+                                   const SelectionLimits& limits = kTileSelectionLimits);
+
+// rows x cols, IntegerOverflowError beyond -MaxPoints - 1 .. MaxPoints (for a
+// tile, the signed 32-bit range).
+std::int64_t PointCount(std::int64_t rows, std::int64_t cols, const SelectionLimits& limits);
 
 // A quotient of an edge's distance and the step, counted as the whole number
 // it lies within 0.01 of (the rule above); other values pass unchanged.

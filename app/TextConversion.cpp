@@ -2,7 +2,6 @@
 
 #include "app/AsciiExport.h"
 #include "app/SelectionWindow.h"
-#include "app/TileSamples.h"
 #include "platform/NumberFormat.h"
 
 namespace orolith {
@@ -11,17 +10,18 @@ std::string RecordsMessage(std::int32_t records) { return FormatInteger(records)
 
 std::int32_t ConvertTileToText(const TextConversionRequest& request, ProgressBar* progress,
                                const std::function<void(const std::string&)>& reportFailure) {
-  TileSampleStore samples;
-  if (!samples.OpenTileSamples(request.TileFilePath)) throw SamplesNotLoaded();
+  const TileSet& source = *request.Source;
+  TileSetReader reader(request.Source);
+  if (source.IsSingleTile() && !reader.Open({})) throw SamplesNotLoaded();
   auto release = [&] {
-    for (const std::string& failure : samples.CloseTileSamples()) reportFailure(failure);
+    for (const std::string& failure : reader.Close()) reportFailure(failure);
   };
   AsciiExportResult result;
   try {
     const EdgeValues& e = request.Edges;
-    const SelectionWindow window = ComputeSelectionWindow(request.Header, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
-    result = ExportAsciiFile(request.Header, window, request.RowStep, request.ColStep, samples,
-                             request.OutputPath, progress);
+    const SelectionWindow window =
+        ComputeSelectionWindow(source.Box(), e.seLat1, e.seLat2, e.seLon1, e.seLon2, source.Limits());
+    result = ExportAsciiFile(window, request.RowStep, request.ColStep, reader, request.OutputPath, progress);
   } catch (...) {
     // Refused before the bar was taken over (an inverted window) it still
     // goes, as every failed conversion hides it.

@@ -10,24 +10,27 @@ EdgeValues TileEdgeSetup::Values() const {
           WrittenEdgeValue(seLon1, seLon1.TileEdge), WrittenEdgeValue(seLon2, seLon2.TileEdge)};
 }
 
-TileEdgeSetup EdgesForTile(const DemTileHeader& h) {
+TileEdgeSetup EdgesForTile(const DemTileHeader& h, bool wraps) {
   using namespace checked;
   const Extended lat = h.UpperLeftLat, lon = h.UpperLeftLon;
+  const float north = ToSingle(lat), west = ToSingle(lon);
   const float south = ToSingle(FSub(lat, FMul(h.NumRow, h.StepLat)));
-  const float east = ToSingle(FAdd(FMul(h.NumCol, h.StepLon), lon));
+  const Extended eastEdge = FAdd(FMul(h.NumCol, h.StepLon), lon);
+  const float east = ToSingle(eastEdge);
+  const float eastBound = wraps ? ToSingle(FAdd(eastEdge, 360)) : east;
   const float stepLat = ToSingle(h.StepLat), stepLon = ToSingle(h.StepLon);
-  return {{kNorthEdgeBounds, false, ToSingle(lat), stepLat},
-          {kSouthEdgeBounds, true, south, stepLat},
-          {kWestEdgeBounds, true, ToSingle(lon), stepLon},
-          {kEastEdgeBounds, false, east, stepLon}};
+  return {{kNorthEdgeBounds, false, north, north, stepLat},
+          {kSouthEdgeBounds, true, south, south, stepLat},
+          {kWestEdgeBounds, true, west, west, stepLon},
+          {kEastEdgeBounds, false, east, eastBound, stepLon}};
 }
 
-float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary) {
-  return static_cast<float>(RowLatitude(header, std::int64_t{boundary} + 1));
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int64_t boundary) {
+  return static_cast<float>(RowLatitude(header, boundary + 1));
 }
 
-float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary) {
-  return static_cast<float>(ColumnLongitude(header, std::int64_t{boundary} + 1));
+float WestEastEdgeAt(const DemTileHeader& header, std::int64_t boundary) {
+  return static_cast<float>(ColumnLongitude(header, boundary + 1));
 }
 
 float WrittenEdgeValue(const EdgeSetup& edit, float v) {

@@ -26,11 +26,12 @@ inline constexpr EdgeBounds kEastEdgeBounds{-360, 400};  // seLon2: not 360
 struct EdgeSetup {
   EdgeBounds Layout;
   bool TileSetsMin;  // false: the tile sets MaxValue
-  float TileEdge;    // the bound set and the value written
+  float TileEdge;    // the value written
+  float Bound;       // the bound set: the tile's edge, but see EdgesForTile
   float Increment;
 
-  float MinValue() const { return TileSetsMin ? TileEdge : Layout.Min; }
-  float MaxValue() const { return TileSetsMin ? Layout.Max : TileEdge; }
+  float MinValue() const { return TileSetsMin ? Bound : Layout.Min; }
+  float MaxValue() const { return TileSetsMin ? Layout.Max : Bound; }
 };
 
 // The four values the selection arithmetic reads.
@@ -54,15 +55,19 @@ struct TileEdgeSetup {
 //   seLon1 MinValue := UpperLeftLon
 //   seLon2 MaxValue := NumCol x StepLon + UpperLeftLon
 // the increments StepLat, StepLat, StepLon, StepLon. A value beyond the float
-// range raises the checked arithmetic's error.
-TileEdgeSetup EdgesForTile(const DemTileHeader& header);
+// range raises the checked arithmetic's error. A tile set whose box goes
+// round the globe (wraps) lets the eastern edge go one turn further:
+//   seLon2 MaxValue := NumCol x StepLon + UpperLeftLon + 360
+// so that a window may cross the 180th meridian (west 170, east 190); its
+// value is the box's eastern edge all the same.
+TileEdgeSetup EdgesForTile(const DemTileHeader& header, bool wraps = false);
 
 // The edge values that put the edges on sample boundaries: boundary b lies
 // on the north-west corner of row (column) b + 1, so north b1 and south b2
 // select rows b1 + 1 .. b2 and west b1 and east b2 columns b1 + 1 .. b2.
 // The preview's drag and the window around a point place edges with these.
-float NorthSouthEdgeAt(const DemTileHeader& header, std::int32_t boundary);
-float WestEastEdgeAt(const DemTileHeader& header, std::int32_t boundary);
+float NorthSouthEdgeAt(const DemTileHeader& header, std::int64_t boundary);
+float WestEastEdgeAt(const DemTileHeader& header, std::int64_t boundary);
 
 // What an edit holds after v has been written to it (typed and left, set by
 // code or by the tool's command line): bounded as the edit bounds it, then

@@ -15,9 +15,11 @@ namespace orolith {
 
 // All zero until a header has been read. Rows run north to south; row 1,
 // column 1 is the north-west sample at (UpperLeftLat, UpperLeftLon).
+// A tile's header holds 16-bit counts (the scan refuses larger ones); the
+// counts are wider so that the box of a tile set fits the same record.
 struct DemTileHeader {
-  std::int16_t NumRow = 0;
-  std::int16_t NumCol = 0;
+  std::int32_t NumRow = 0;
+  std::int32_t NumCol = 0;
   std::int16_t BrackCode = 0;  // the sample value that marks "no data"
   double UpperLeftLon = 0;     // degrees
   double UpperLeftLat = 0;     // degrees

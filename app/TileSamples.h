@@ -1,28 +1,23 @@
-// A tile's sample file (NAME.dem) held whole in memory while a conversion
-// runs: NumRow x NumCol big-endian signed 16-bit samples, row after row from
-// the north-west corner, no header.
+// A tile's sample file (NAME.dem) held whole in memory, as the tile preview
+// loads it: NumRow x NumCol big-endian signed 16-bit samples, row after row
+// from the north-west corner, no header. (The conversions read only their
+// windows, through TileSetReader.)
 //
 // The tile is only read: the file is opened read-only, never created and
 // never written, and a shared advisory lock (flock) is held from opening to
 // closing so that cooperating writers stay out while the samples are in use.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/TileSetReader.h"  // kCannotOpenFile
 #include "platform/SystemCalls.h"
 
 namespace orolith {
-
-// What a conversion tells the user when the samples cannot be loaded.
-inline constexpr char kCannotOpenFile[] = "Can not open file";
 
 class TileSampleStore {
  public:
@@ -47,29 +42,6 @@ class TileSampleStore {
   // RangeCheckError (nothing left open either). Must not be called while open.
   bool OpenTileSamples(const std::string& path);
 
-  // The same load on a thread of the store's own, from the end of the file
-  // back to its start, so that a caller working through the rows from the
-  // south (the grid conversion) starts on them while the rest arrive: it
-  // calls WaitLoadedFrom before it reads. Same results as OpenTileSamples
-  // for what can be known before reading; a read that fails later shows in
-  // WaitLoadedFrom.
-  bool OpenTileSamplesFromEnd(const std::string& path);
-  // Blocks until every byte from offset to the end of the file is loaded;
-  // at once after OpenTileSamples. A load that failed (a read error, the
-  // file shrank) raises FileError naming the file; closing stays the
-  // caller's.
-  void WaitLoadedFrom(std::size_t offset);
-
-  // Opens the file as the loads do (read-only, shared lock, size known) but
-  // loads nothing: for a reader that holds a row at a time and fetches it
-  // with ReadFileAt. Same results as OpenTileSamples.
-  bool OpenTileSamplesUnloaded(const std::string& path);
-
-  // After OpenTileSamplesUnloaded, instead of a load: size bytes at offset
-  // straight from the file. FileError naming the file when they cannot all
-  // be read (the file has shrunk, a read error).
-  void ReadFileAt(std::size_t offset, void* data, std::size_t size) const;
-
   // Sample at 1-based row r and column k of a tile NumCol columns wide. The
   // index arithmetic is signed 32-bit and checked (IntegerOverflowError);
   // a sample outside the loaded bytes raises RangeCheckError, so callers
@@ -85,8 +57,7 @@ class TileSampleStore {
   // Closes as CloseTileSamples does (its failures go to failures) but hands
   // the loaded bytes (Size() of them, page-aligned) to the caller instead of
   // freeing them: for a reader that keeps the samples after the file and its
-  // lock are released. A background load is waited for. Null when nothing
-  // (or not all of the file) is loaded.
+  // lock are released. Null when nothing is loaded.
   Memory ReleaseData(std::vector<std::string>& failures);
 
   bool IsOpen() const { return file_.IsOpen(); }
@@ -97,34 +68,19 @@ class TileSampleStore {
   const std::string& Path() const { return path_; }
 
  private:
-  // The first part of both opens: the file opened read-only, the shared lock
+  // The first part of the load: the file opened read-only, the shared lock
   // taken, the size known; nothing read yet.
   bool OpenAndLock(const std::string& path);
   bool AllocateData();
-  void LoadFromEnd();
-  void StopLoading();
 
   sys::File file_;
   std::int32_t size_ = 0;
   Memory data_{nullptr, Unmap{0}};
   std::string path_;
-  // The background load: every byte from loadedFrom_ on is in; a failed
-  // load sets loadError_ (an errno). The mutex and condition carry the waiting.
-  std::thread loader_;
-  std::atomic<std::size_t> loadedFrom_{0};
-  std::atomic<int> loadError_{0};
-  std::atomic<bool> stopLoading_{false};
-  std::mutex loadMutex_;
-  std::condition_variable loadProgress_;
 };
 
 // Refuses samples that are not loaded or do not hold numRow x numCol
 // samples, with an Error naming the file and both sizes.
 void RequireWholeTile(const TileSampleStore& samples, std::int32_t numRow, std::int32_t numCol);
-
-// The same refusal from the file's size alone, before anything is loaded:
-// a file that is there and not empty but too short. A file that cannot be
-// looked at passes (loading it reports why).
-void RequireWholeTileFile(const std::string& path, std::int32_t numRow, std::int32_t numCol);
 
 }  // namespace orolith

@@ -9,6 +9,7 @@
 
 #include "app/Coordinates.h"
 #include "app/TileHeader.h"
+#include "app/TileSet.h"
 
 namespace orolith {
 
@@ -35,7 +36,7 @@ LatLonBox BoxAround(double latitude, double longitude, const WindowSize& size);
 struct TileWindow {
   // Sample boundaries: rows NorthBoundary + 1 .. SouthBoundary and columns
   // WestBoundary + 1 .. EastBoundary are taken.
-  std::int32_t NorthBoundary = 0, SouthBoundary = 0, WestBoundary = 0, EastBoundary = 0;
+  std::int64_t NorthBoundary = 0, SouthBoundary = 0, WestBoundary = 0, EastBoundary = 0;
   // The edge values for the spin edits (NorthSouthEdgeAt, WestEastEdgeAt).
   float North = 0, South = 0, West = 0, East = 0;
   // Empty when the box lies within the tile; else which of the tile's edges
@@ -43,8 +44,21 @@ struct TileWindow {
   std::string CutMessage;
 };
 
+// What the window is cut from: a tile, or a set's box, whose columns go
+// round the globe when it spans 360 degrees.
+struct WindowFrame {
+  bool IsSet = false;     // the user is told of the set's edges, not a tile's
+  std::int64_t TurnCols = 0;  // columns of one turn when it wraps; else 0
+  const char* Noun() const { return IsSet ? "set" : "tile"; }
+};
+WindowFrame FrameOf(const TileSet& set);
+
 // Throws Error when the box holds no sample of the tile, or when the tile's
-// spacing cannot place one (not a positive number).
-TileWindow TileWindowOf(const DemTileHeader& header, const LatLonBox& box);
+// spacing cannot place one (not a positive number). On a frame that wraps the
+// box is moved whole turns until its west edge lies within the first turn, so
+// that a box across the 180th meridian gives a window whose east edge lies
+// past the box's (west 170, east 190), as the edits take it; no turn cuts it
+// west or east, and a box wider than a turn takes one turn.
+TileWindow TileWindowOf(const DemTileHeader& header, const LatLonBox& box, const WindowFrame& frame = {});
 
 }  // namespace orolith

@@ -30,6 +30,6 @@ std::string SelectionText(std::int32_t rows, std::int32_t cols) {
   return "Selected: Rows " + FormatInteger(rows) + " and Cols " + FormatInteger(cols);
 }
 
-std::string PointCountText(std::int32_t points) { return FormatInteger(points) + " pt"; }
+std::string PointCountText(std::int64_t points) { return FormatInteger(points) + " pt"; }
 
 }  // namespace orolith

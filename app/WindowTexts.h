@@ -18,6 +18,6 @@ std::string TileSummaryText(const DemTileHeader& header);
 std::string SelectionText(std::int32_t rows, std::int32_t cols);
 
 // "<points> pt".
-std::string PointCountText(std::int32_t points);
+std::string PointCountText(std::int64_t points);
 
 }  // namespace orolith

@@ -1,6 +1,6 @@
 // The grid conversion of a full-size tile, as the window's worker runs it:
 // the whole tile into a Surfer 6 binary grid, each node written once into a
-// new file beside the output that is then renamed onto it. The tile and the grid live in
+// new file beside the output that is then put in its place. The tile and the grid live in
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use. The peak
 // resident memory of the process is reported beside the time.
 #include <benchmark/benchmark.h>
@@ -24,12 +24,15 @@ void BM_GridExportFullTile(benchmark::State& state) {
   DemTileHeader header;
   const std::string dir = bench::FullTile(header);
   // The window as the spin edits give it at the tile's full extent.
-  const GridExportPlan plan = PlanGridExport(header, EdgesForTile(header).Values());
+  const GridExportPlan plan =
+      PlanGridExport(TileSet::SingleTile(header, TileSamplePath(dir)), EdgesForTile(header).Values());
   const std::string output = bench::DataDir() + "/" + bench::kFullTileName + "-out.grd";
   std::atomic<bool> stop{false};
 
   for (auto _ : state) {
-    // A new file each run, as gdal_translate and dd write in bench/compare-grid.
+    // A new file each run: the conversion itself, without the file system's
+    // freeing of the one before (bench/compare-grid times whole processes
+    // onto the files their runs before left).
     state.PauseTiming();
     std::filesystem::remove(output);
     ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
@@ -38,8 +41,7 @@ void BM_GridExportFullTile(benchmark::State& state) {
     grid.GridName = output;
     ProgressBar progress;
     grid.SetProgressBar(&progress);
-    TileSampleStore samples;
-    const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(dir), samples, stop);
+    const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
     if (outcome.Result != GridExportResult::Written) {
       state.SkipWithError(outcome.Errors.empty() ? "failed" : outcome.Errors.front().c_str());
       return;

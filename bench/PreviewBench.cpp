@@ -19,9 +19,11 @@
 
 #include "app/gui/Main.h"
 #include "app/relief/ReliefImage.h"
+#include "app/TileSamples.h"
 #include "app/gui/TilePreview.h"
-#include "platform/gui/Application.h"
 #include "bench/FullTile.h"
+#include "bench/StallMeter.h"
+#include "bench/WindowBenchMain.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TileGenerator.h"
 
@@ -119,35 +121,7 @@ BENCHMARK(BM_PyramidRedraw)
     ->Arg(400)    // each sample 4 x 4 pixels
     ->Arg(3000);  // each sample 30 x 30 pixels
 
-// The longest gap between the ticks of a 5 ms timer on the window's thread.
-class StallMeter {
- public:
-  StallMeter() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.nsecsElapsed();
-      longest_ = std::max(longest_, now - last_);
-      last_ = now;
-    });
-  }
-  void Start() {
-    longest_ = 0;
-    clock_.start();
-    last_ = 0;
-    timer_.start();
-  }
-  double StopMs() {
-    timer_.stop();
-    return longest_ / 1e6;
-  }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  qint64 longest_ = 0;
-};
+using bench::StallMeter;
 
 // The main window on the full tile: "Tile preview" opened until its image is
 // drawn, then "To GS Grid..." of the whole tile until the controls are back.
@@ -196,12 +170,4 @@ BENCHMARK(BM_WindowStalls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  orolith::Application app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orolith::bench::RunWindowBenchmarks(argc, argv); }

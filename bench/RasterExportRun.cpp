@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "app/gdal/RasterExport.h"
-#include "app/gdal/TileRaster.h"
+#include "app/gdal/WindowRaster.h"
 
 int main(int argc, char** argv) {
   using namespace orolith;
@@ -20,13 +20,13 @@ int main(int argc, char** argv) {
   try {
     DemTileHeader header;
     ReadTileHeader(TileHeaderPath(argv[2]), header);
-    const GridExportPlan plan = PlanGridExport(header, EdgesForTile(header).Values());
+    const GridExportPlan plan = PlanGridExport(TileSet::SingleTile(header, TileSamplePath(argv[2])), EdgesForTile(header).Values());
     RasterExportRequest request;
     request.OutputPath = argv[1];
     request.Driver = RasterDriverForPath(argv[1]);
     if (const char* d = std::getenv("DRIVER")) request.Driver = d;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunTileRasterExport(request, plan, TileSamplePath(argv[2]), nullptr, stop);
+    const GridExportOutcome outcome = RunWindowRasterExport(request, plan, nullptr, stop);
     for (const std::string& e : outcome.Errors) std::fprintf(stderr, "%s\n", e.c_str());
     return outcome.Result == GridExportResult::Written ? 0 : 1;
   } catch (const std::exception& e) {

@@ -23,7 +23,8 @@ void BM_TextExportFullTile(benchmark::State& state) {
   const std::string dir = bench::FullTile(header);
   // The window as the spin edits give it at the tile's full extent.
   const std::string output = bench::DataDir() + "/" + bench::kFullTileName + "-out.txt";
-  const TextConversionRequest request{header, EdgesForTile(header).Values(), 1, 0, TileSamplePath(dir), output};
+  const TextConversionRequest request{TileSet::SingleTile(header, TileSamplePath(dir)), EdgesForTile(header).Values(),
+                                      1, 0, output};
   ProgressBar progress;
   SetDecimalSeparator('.');
 

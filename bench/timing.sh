@@ -17,6 +17,31 @@ best_time() {
   echo "$best"
 }
 
+# wall_time COMMAND...: the wall seconds of one run of COMMAND, from its
+# start to its end as the user waits for it, its output thrown away.
+wall_time() {
+  local s e
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f\n", e - s }'
+}
+
+# median: the median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# peak_kib COMMAND...: the peak resident memory of one run of COMMAND, in
+# KiB, as the system accounts it for the finished process.
+peak_kib() {
+  local report
+  report=$(mktemp)
+  /usr/bin/time -o "$report" -f %M "$@" >/dev/null 2>&1
+  tail -n 1 "$report"
+  rm -f "$report"
+}
+
 # paired_times PAIRS "OUTPUTS" COMMAND_A... -- COMMAND_B...: runs A and B in
 # turn PAIRS times, OUTPUTS removed and the disks synced before each run, and
 # prints one line per pair: A's wall seconds, then B's. A failed run stops it.
@@ -29,14 +54,15 @@ paired_times() {
   done
   local ta tb
   for _ in $(seq "$pairs"); do
-    ta=$(wall_time "$outputs" "${a[@]}") || return 1
-    tb=$(wall_time "$outputs" "${b[@]}") || return 1
+    ta=$(fresh_wall_time "$outputs" "${a[@]}") || return 1
+    tb=$(fresh_wall_time "$outputs" "${b[@]}") || return 1
     echo "$ta $tb"
   done
 }
 
-# wall_time "OUTPUTS" COMMAND...: the wall seconds of one run of COMMAND.
-wall_time() {
+# fresh_wall_time "OUTPUTS" COMMAND...: the wall seconds of one run of
+# COMMAND, OUTPUTS removed and the disks synced first; a failed run fails it.
+fresh_wall_time() {
   local outputs=$1 s e
   shift
   # shellcheck disable=SC2086  # a list of names

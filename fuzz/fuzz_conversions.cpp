@@ -18,7 +18,8 @@
 #include "app/GridExport.h"
 #include "app/SelectionWindow.h"
 #include "app/TileHeader.h"
-#include "app/TileSamples.h"
+#include "app/TileSet.h"
+#include "app/TileSetReader.h"
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
@@ -57,43 +58,42 @@ bool MovedEdges(const DemTileHeader& header, const std::int16_t (&offsets)[4], f
 }
 
 // The text conversion, as the window runs it.
-void CheckTextConversion(const DemTileHeader& header, const float (&edges)[4], std::int8_t rowStep,
-                         std::int8_t colStep, const std::string& demPath, bool wholeTile, bool hasSamples,
+void CheckTextConversion(const std::shared_ptr<const TileSet>& source, const float (&edges)[4],
+                         std::int8_t rowStep, std::int8_t colStep, bool wholeTile, bool hasSamples,
                          const std::string& textPath) {
   fuzz::WriteBytes(textPath, kKeep);
-  TileSampleStore samples;
-  if (!samples.OpenTileSamples(demPath)) {
-    if (hasSamples) fuzz::Fail("a sample file with bytes could not be opened");
-    return;
-  }
+  TileSetReader reader(source);
   bool finished = false;
+  bool opened = false;
   AsciiExportResult result;
   try {
+    opened = reader.Open({});
+    const DemTileHeader& header = source->Box();
     const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
-    result = ExportAsciiFile(header, window, rowStep, colStep, samples, textPath, nullptr, '.');
+    result = ExportAsciiFile(window, rowStep, colStep, reader, textPath, nullptr, '.');
     finished = true;
   } catch (const Error&) {
   }
-  samples.CloseTileSamples();
+  (void)reader.Close();
   const std::string out = fuzz::ReadBytes(textPath);
   if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
     fuzz::Fail("the record count differs from the lines written");
   if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
+  if (!opened && wholeTile && hasSamples) fuzz::Fail("a sample file with bytes could not be opened");
 }
 
 // The grid conversion, as the window's worker runs it.
-void CheckGridConversion(const DemTileHeader& header, const float (&edges)[4], const std::string& demPath,
-                         bool wholeTile, const std::string& gridPath) {
+void CheckGridConversion(const std::shared_ptr<const TileSet>& source, const float (&edges)[4], bool wholeTile,
+                         const std::string& gridPath) {
   try {
-    const GridExportPlan plan = PlanGridExport(header, {edges[0], edges[1], edges[2], edges[3]});
+    const GridExportPlan plan = PlanGridExport(source, {edges[0], edges[1], edges[2], edges[3]});
     const std::int64_t nodes = std::int64_t{plan.Cape.NumCol} * plan.Cape.NumRow;
     if (nodes > kNodeBudget) return;
     GridFile grid;
     grid.GridName = gridPath;
-    TileSampleStore samples;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, plan, demPath, samples, stop);
-    if (grid.Opened() || samples.IsOpen()) fuzz::Fail("the grid conversion left a file open");
+    const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
+    if (grid.Opened()) fuzz::Fail("the grid conversion left a file open");
     if (outcome.Result == GridExportResult::Failed && outcome.Errors.empty())
       fuzz::Fail("a failed grid conversion said nothing");
     if (outcome.Result == GridExportResult::Written) {
@@ -145,9 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool wholeTile =
       static_cast<std::int64_t>(samplesBytes.size()) >= std::int64_t{2} * header.NumRow * header.NumCol;
-  CheckTextConversion(header, edges, rowStep, colStep, demPath, wholeTile, !samplesBytes.empty(),
+  const std::shared_ptr<const TileSet> source = TileSet::SingleTile(header, demPath);
+  CheckTextConversion(source, edges, rowStep, colStep, wholeTile, !samplesBytes.empty(),
                       fuzz::ScratchDir() + "/out.txt");
-  CheckGridConversion(header, edges, demPath, wholeTile, fuzz::ScratchDir() + "/out.grd");
+  CheckGridConversion(source, edges, wholeTile, fuzz::ScratchDir() + "/out.grd");
 
   if (fuzz::ReadBytes(demPath) != samplesBytes || fuzz::ReadBytes(hdrPath) != headerText)
     fuzz::Fail("a conversion changed the tile");

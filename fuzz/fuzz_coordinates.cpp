@@ -3,6 +3,7 @@
 // coordinate and what follows it the size. A coordinate that reads lies on
 // its axis and reads back from both of its shown forms; the window around it
 // lands in a fixed tile's range or is refused with an error.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -32,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double limit = axis == CoordinateAxis::Latitude ? 90 : 360;
   if (!(std::fabs(v) <= limit)) fuzz::Fail("a coordinate beyond its axis was read");
 
+  // A longitude's degrees-minutes-seconds name the same meridian, within 180
+  // degrees either way.
   const Reading<Extended> dms = ParseCoordinate(FormatDms(v, axis, separator), axis, separator);
-  if (!dms.Ok() || std::fabs(static_cast<double>(dms.Value) - v) > 0.051 / 3600)
+  const double turn = axis == CoordinateAxis::Longitude ? 360 : 0;
+  const double apart = dms.Ok() ? std::fabs(static_cast<double>(dms.Value) - v) : 0;
+  if (!dms.Ok() || std::min(apart, std::fabs(apart - turn)) > 0.051 / 3600)
     fuzz::Fail("the degrees-minutes-seconds text does not read back");
   const Reading<Extended> decimal = ParseCoordinate(FormatDecimalDegrees(v, separator), axis, separator);
   if (!decimal.Ok() || std::fabs(static_cast<double>(decimal.Value) - v) > 0.51e-6)
@@ -55,6 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(0 <= w.NorthBoundary && w.NorthBoundary < w.SouthBoundary && w.SouthBoundary <= h.NumRow &&
           0 <= w.WestBoundary && w.WestBoundary < w.EastBoundary && w.EastBoundary <= h.NumCol))
       fuzz::Fail("a window outside the tile");
+  } catch (const Error&) {
+  }
+  // A global 30" box, which wraps: the window holds at most one turn, its
+  // west edge within the first.
+  DemTileHeader globe = h;
+  globe.NumRow = 21600;
+  globe.NumCol = 43200;
+  globe.UpperLeftLon = -179.99583333333333;
+  globe.UpperLeftLat = 89.99583333333333;
+  try {
+    const TileWindow w = TileWindowOf(globe, BoxAround(lat, lon, windowSize.Value), {true, globe.NumCol});
+    if (!(0 <= w.WestBoundary && w.WestBoundary < globe.NumCol && w.WestBoundary < w.EastBoundary &&
+          w.EastBoundary <= w.WestBoundary + globe.NumCol) ||
+        w.CutMessage.find("western") != std::string::npos || w.CutMessage.find("eastern") != std::string::npos)
+      fuzz::Fail("a window round the globe off its turn, or cut west or east");
   } catch (const Error&) {
   }
   return 0;

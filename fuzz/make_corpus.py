@@ -62,6 +62,31 @@ conversion("beyond-edges", 5, 3, 44, 60, (40, -40, -40, 40), 2, 0)
 conversion("short-samples", 4, 4, 30, 30, (0, 0, 0, 0), 0, 0, cut=3)
 
 
+# Tile sets: tiles, then per tile kind, name letter and (pairs and
+# subdirectory tiles) rows - 1, columns - 1, no-data code, row and column
+# offsets, jitter, step choice, cut and samples, or (SRTM) seven name bytes
+# and a size choice; then three blocks.
+def set_tile(kind, letter, rows, cols, code, row_off, col_off, r0, c0, jitter=0, step=1, cut=0):
+    head = struct.pack("<BBBBhbbBBB", kind, letter, rows - 1, cols - 1, code, row_off, col_off, jitter, step, cut)
+    return head + window_of(r0, c0, rows, cols)
+
+
+def srtm_tile(name, size_choice=0):
+    return struct.pack("<BB", 2, 0) + name + struct.pack("<B", size_choice)
+
+
+def blocks(*rows):
+    return b"".join(struct.pack("<hhBBBB", *row) for row in rows)
+
+
+put("fuzz_tile_set", "four-split", b"\x04" + set_tile(0, 0, 3, 3, -9999, 0, 0, 40, 30)
+    + set_tile(1, 1, 3, 2, -9999, 0, 3, 40, 33) + set_tile(0, 2, 2, 5, -9999, 3, 0, 43, 30)
+    + set_tile(0, 3, 4, 4, -1, 2, 2, 42, 32) + blocks((0, 0, 5, 5, 0, 0), (1, 2, 4, 3, 1, 1), (-1, -1, 7, 7, 0, 0)))
+put("fuzz_tile_set", "dateline", b"\x02" + srtm_tile(b"S17E179") + srtm_tile(b"S17W180")
+    + blocks((0, 32000, 2, 5, 0, 0), (5, -3, 1, 6, 0, 1), (1200, 1198, 2, 4, 0, 0)))
+put("fuzz_tile_set", "off-lattice", b"\x02" + set_tile(0, 0, 2, 2, -9999, 0, 0, 10, 10)
+    + set_tile(0, 1, 2, 2, -9999, 0, 2, 10, 12, jitter=40) + blocks((0, 0, 2, 4, 0, 0)))
+
 # Grids: "DSBB", counts, bounds, height range, nodes (all little-endian).
 def grid(cols, rows, min_x, max_x, min_y, max_y, nodes, min_z=0.0, max_z=0.0):
     data = b"DSBB" + struct.pack("<2H6d", cols, rows, min_x, max_x, min_y, max_y, min_z, max_z)

@@ -25,8 +25,26 @@ sys::Result<sys::File> CreatePartial(const std::string& partial, mode_t mode) {
 
 // Put in place and unlisted as one step: a stop finds the file either here
 // or still partial.
+//
+// Renaming over an existing file makes ext4 start writing the new one back
+// at once (its guard for programs that do not sync) and drops the old one
+// inside the rename: tens to hundreds of milliseconds for a large grid, on
+// the user's clock. Swapping the two names is as atomic and does neither;
+// the old file, under the partial name now, is then removed. Where there is
+// nothing to swap with, or the file system or kernel cannot swap, the plain
+// rename; any other failure of the swap is the failure to put in place.
 sys::Status PutInPlace(const std::string& partial, const std::string& target) {
   PartialFiles pending;
+  const sys::Status swapped = sys::Exchange(partial, target);
+  if (swapped.Ok()) {
+    // Left behind only if it cannot go: a hidden copy of the old contents.
+    (void)sys::Unlink(partial);
+    pending.Remove(partial);
+    return swapped;
+  }
+  if (swapped.error != ENOENT && swapped.error != EINVAL && swapped.error != ENOSYS &&
+      swapped.error != EOPNOTSUPP)
+    return swapped;
   const sys::Status moved = sys::Rename(partial, target);
   if (moved.Ok()) pending.Remove(partial);
   return moved;

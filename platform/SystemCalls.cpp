@@ -150,6 +150,9 @@ Status Fchown(int fd, uid_t owner, gid_t group) { return StatusOf(Current().Fcho
 Status Rename(const std::string& from, const std::string& to) {
   return StatusOf(Current().Rename(from.c_str(), to.c_str()));
 }
+Status Exchange(const std::string& a, const std::string& b) {
+  return StatusOf(Current().Renameat2(a.c_str(), b.c_str(), RENAME_EXCHANGE));
+}
 Status Unlink(const std::string& path) { return StatusOf(Current().Unlink(path.c_str())); }
 Status Link(const std::string& from, const std::string& to) {
   return StatusOf(Current().Link(from.c_str(), to.c_str()));
@@ -198,6 +201,9 @@ int Calls::Fsync(int fd) { return ::fsync(fd); }
 int Calls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int Calls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int Calls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int Calls::Renameat2(const char* from, const char* to, unsigned flags) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
 int Calls::Unlink(const char* path) { return ::unlink(path); }
 int Calls::Link(const char* from, const char* to) { return ::link(from, to); }
 int Calls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }

@@ -89,6 +89,10 @@ Status Fsync(int fd);
 Status Fchmod(int fd, mode_t mode);
 Status Fchown(int fd, uid_t owner, gid_t group);
 Status Rename(const std::string& from, const std::string& to);
+// Swaps two names at once (renameat2 with RENAME_EXCHANGE): each then names
+// the file the other named. Both must exist (ENOENT); EINVAL or ENOSYS where
+// the file system or the kernel cannot swap.
+Status Exchange(const std::string& a, const std::string& b);
 Status Unlink(const std::string& path);
 // Gives the file from a second name, to (link(2)).
 Status Link(const std::string& from, const std::string& to);
@@ -128,6 +132,8 @@ class Calls {
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Rename(const char* from, const char* to);
+  // renameat2(2) from and to the current directory.
+  virtual int Renameat2(const char* from, const char* to, unsigned flags);
   virtual int Unlink(const char* path);
   virtual int Link(const char* from, const char* to);
   virtual int Mkdir(const char* path, mode_t mode);

@@ -1,6 +1,6 @@
-// orolith-convert: the window's conversions of a tile window and its tile
-// preview, for scripts.
-// The tile is loaded, the edges set and the conversions run by the same
+// orolith-convert: the window's conversions of a window of a tile or a tile
+// set and its tile preview, for scripts.
+// The tile or set is loaded, the edges set and the conversions run by the same
 // library calls the main window makes, so the files are the window's files.
 
 #include <strings.h>
@@ -15,13 +15,14 @@
 #include "app/Coordinates.h"
 #include "app/GridExport.h"
 #include "app/relief/ReliefImage.h"
+#include "app/relief/TileSetRelief.h"
 #include "app/TextConversion.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
-#include "app/TileSamples.h"
+#include "app/TileSet.h"
 #include "app/WindowAround.h"
 #include "app/gdal/RasterExport.h"
-#include "app/gdal/TileRaster.h"
+#include "app/gdal/WindowRaster.h"
 #include "controls/SpinValue.h"
 #include "platform/Errors.h"
 #include "platform/qt/PngFile.h"
@@ -39,15 +40,17 @@ constexpr char kUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
-    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR\n"
+    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "       orolith-convert --formats\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
-    "NAME/NAME.dem) and writes it as latitude,longitude,height text (--text), as\n"
-    "a Surfer 6 binary grid (--grid) or through GDAL in a raster format\n"
-    "(--raster), and/or draws the tile with the window on it (--preview). An\n"
-    "omitted edge is the tile's own edge; numbers are read with \".\" as the\n"
-    "decimal point.\n"
+    "NAME/NAME.dem), or out of the tile set in SET_DIR (tile directories,\n"
+    "NAME.hdr + NAME.dem pairs and SRTM .hgt files, read as one tile), and\n"
+    "writes it as latitude,longitude,height text (--text), as a Surfer 6 binary\n"
+    "grid (--grid) or through GDAL in a raster format (--raster), and/or draws\n"
+    "the tile or set with the window on it (--preview). An omitted edge is the\n"
+    "tile's own edge; numbers are read with \".\" as the decimal point. On a set\n"
+    "around the globe the east edge may lie past 180 (--west 170 --east 190).\n"
     "\n"
     "  --north, --south, --west, --east\n"
     "             the window's edges (default: the tile's own), taken as if typed\n"
@@ -72,7 +75,8 @@ constexpr char kUsage[] =
     "             pass over N rows (columns) between the ones written (default 0:\n"
     "             every sample; the window's input boxes start at 1)\n"
     "  --grid FILE\n"
-    "             write a Surfer 6 binary grid, no-data samples blank\n"
+    "             write a Surfer 6 binary grid, no-data samples blank (at most\n"
+    "             32767 columns and rows)\n"
     "  --raster FILE\n"
     "             write the grid's rows and columns through GDAL: 16-bit heights\n"
     "             with the tile's no-data code (floating point with the blank\n"
@@ -247,10 +251,11 @@ Options ParseArguments(const std::vector<std::string>& args) {
 }
 
 // The window around the point: its edges placed as the window's dialog
-// places them, and the user told when the tile cut the box.
-void SetEdgesAround(Options& o, const DemTileHeader& h) {
+// places them, and the user told when the tile (the set) cut the box.
+void SetEdgesAround(Options& o, const TileSet& source) {
   const auto [lat, lon] = *o.around;
-  const TileWindow w = TileWindowOf(h, BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize));
+  const TileWindow w = TileWindowOf(
+      source.Box(), BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize), FrameOf(source));
   if (!w.CutMessage.empty()) CurrentDialogs().MessageBox(w.CutMessage);
   o.north = w.North;
   o.south = w.South;
@@ -260,8 +265,8 @@ void SetEdgesAround(Options& o, const DemTileHeader& h) {
 
 // The edges as the window holds them after loading the tile and having the
 // given ones typed into its spin edits.
-EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
-  const TileEdgeSetup loaded = EdgesForTile(h);
+EdgeValues EdgesOf(const TileSet& source, const Options& o) {
+  const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
   EdgeValues e = loaded.Values();
   if (o.north) e.seLat1 = WrittenEdgeValue(loaded.seLat1, *o.north);
   if (o.south) e.seLat2 = WrittenEdgeValue(loaded.seLat2, *o.south);
@@ -272,8 +277,9 @@ EdgeValues EdgesOf(const DemTileHeader& h, const Options& o) {
 
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-int ConvertToText(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  const TextConversionRequest request{header, e, o.rowStep, o.colStep, TileSamplePath(o.tileDir), *o.textFile};
+int ConvertToText(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                  ProgressBar* progress) {
+  const TextConversionRequest request{source, e, o.rowStep, o.colStep, *o.textFile};
   const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
   CurrentDialogs().MessageBox(RecordsMessage(records));
   return kExitOk;
@@ -295,16 +301,16 @@ rcGridCape WrittenCape(const std::string& path) {
   return cape;
 }
 
-int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  const GridExportPlan plan = PlanGridExport(header, e);
+int ConvertToGrid(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                  ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(source, e);
   GridFile grid;
   grid.GridName = *o.gridFile;
   grid.SetProgressBar(progress);
-  TileSampleStore samples;
   // An interrupt ends the whole run (ToolMain), so nothing here asks the
   // conversion to stop.
   const std::atomic<bool> neverStopped{false};
-  const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(o.tileDir), samples, neverStopped);
+  const GridExportOutcome outcome = RunGridExport(grid, plan, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
   if (outcome.Result != GridExportResult::Written) return kExitError;
 
@@ -316,14 +322,14 @@ int ConvertToGrid(const Options& o, const DemTileHeader& header, const EdgeValue
   return kExitOk;
 }
 
-int ConvertToRaster(const Options& o, const DemTileHeader& header, const EdgeValues& e, ProgressBar* progress) {
-  const GridExportPlan plan = PlanGridExport(header, e);
+int ConvertToRaster(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                    ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(source, e);
   const RasterExportRequest request{*o.rasterFile, *o.format, o.creationOptions};
   // An interrupt ends the whole run (ToolMain) and takes the staged files
   // with it, so nothing here asks the export to stop.
   const std::atomic<bool> neverStopped{false};
-  const GridExportOutcome outcome =
-      RunTileRasterExport(request, plan, TileSamplePath(o.tileDir), progress, neverStopped);
+  const GridExportOutcome outcome = RunWindowRasterExport(request, plan, progress, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
   if (outcome.Result != GridExportResult::Written) return kExitError;
   CurrentDialogs().MessageBox(FormatInteger(plan.Cape.NumCol) + " columns x " + FormatInteger(plan.Cape.NumRow) +
@@ -337,31 +343,44 @@ int ListFormats() {
   return kExitOk;
 }
 
-// The window's preview of the tile, whole, with the selection on it.
-void WritePreview(const Options& o, const DemTileHeader& header, const EdgeValues& edges) {
-  const std::shared_ptr<const ReliefPyramid> relief = LoadReliefPyramid(header, TileSamplePath(o.tileDir));
-  const ReliefView view = WholeTileView(header, o.previewSize);
+// The window's preview of the tile or set, whole, with the selection on it.
+void WritePreview(const Options& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& edges) {
   RgbImage image;
-  RenderRelief(*relief, view, kNoDataGrey, image);
-  DrawSelectionOutline(image, view, EdgeOffsetsOf(header, edges));
+  if (source->IsSingleTile()) {
+    const DemTileHeader& header = source->Box();
+    const SetTile& tile = source->Tiles().front();
+    image = DrawWholeRelief(*TileSetRelief::OfTile(LoadReliefPyramid(header, tile.SamplePath)), o.previewSize,
+                            edges, nullptr);
+  } else {
+    const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Build(source, TileSetRelief::Options{});
+    TileSetReader reader(source);
+    image = DrawWholeRelief(*relief, o.previewSize, edges, &reader);
+  }
   SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");
 }
 
+// The set in the directory, or the tile there, as a double-click loads it.
+std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
+  if (std::shared_ptr<const TileSet> set = DiscoverTileSet(dir)) return set;
+  DemTileHeader header;
+  ReadTileHeader(TileHeaderPath(dir), header);
+  return TileSet::SingleTile(header, TileSamplePath(dir));
+}
+
 int Run(Options o) {
   if (o.listFormats) return ListFormats();
-  DemTileHeader header;
-  ReadTileHeader(TileHeaderPath(o.tileDir), header);
-  if (o.around) SetEdgesAround(o, header);
-  const EdgeValues edges = EdgesOf(header, o);
-  if (o.previewFile) WritePreview(o, header, edges);
+  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
+  if (o.around) SetEdgesAround(o, *source);
+  const EdgeValues edges = EdgesOf(*source, o);
+  if (o.previewFile) WritePreview(o, source, edges);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;
-  if (o.textFile) return ConvertToText(o, header, edges, progress);
-  if (o.gridFile) return ConvertToGrid(o, header, edges, progress);
-  if (o.rasterFile) return ConvertToRaster(o, header, edges, progress);
+  if (o.textFile) return ConvertToText(o, source, edges, progress);
+  if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
+  if (o.rasterFile) return ConvertToRaster(o, source, edges, progress);
   return kExitOk;
 }
 

@@ -1,8 +1,8 @@
 #include "app/gui/GridExportJob.h"
 
-#include "app/TileSamples.h"
-#include "app/gdal/TileRaster.h"
+#include "app/gdal/WindowRaster.h"
 #include "grid/GridFile.h"
+#include "platform/ThreadPriority.h"
 
 namespace orolith {
 
@@ -20,6 +20,9 @@ void GridExportJob::Stop() {
 }
 
 void GridExportJob::Run() {
+  // The window stays responsive while the output is written: that is why
+  // the conversion has a thread of its own.
+  GiveWayToTheWindow();
   const GridExportOutcome outcome = work_(relay_, stop_);
   // A job told to stop has an owner that no longer waits for it.
   if (stop_) return;
@@ -27,21 +30,20 @@ void GridExportJob::Run() {
       context_, [finished = finished_, outcome] { finished(outcome); }, Qt::QueuedConnection);
 }
 
-GridExportJob::Work GridConversionWork(GridExportPlan plan, std::string gridName, std::string tileFilePath) {
-  return [plan = std::move(plan), gridName = std::move(gridName), tileFilePath = std::move(tileFilePath)](
-             ProgressBar& progress, const std::atomic<bool>& stop) {
+GridExportJob::Work GridConversionWork(GridExportPlan plan, std::string gridName) {
+  return [plan = std::move(plan), gridName = std::move(gridName)](ProgressBar& progress,
+                                                                  const std::atomic<bool>& stop) {
     GridFile grid;
     grid.GridName = gridName;
     grid.SetProgressBar(&progress);
-    TileSampleStore samples;
-    return RunGridExport(grid, plan, tileFilePath, samples, stop);
+    return RunGridExport(grid, plan, stop);
   };
 }
 
-GridExportJob::Work RasterConversionWork(RasterExportRequest request, GridExportPlan plan, std::string tileFilePath) {
-  return [request = std::move(request), plan = std::move(plan), tileFilePath = std::move(tileFilePath)](
-             ProgressBar& progress, const std::atomic<bool>& stop) {
-    return RunTileRasterExport(request, plan, tileFilePath, &progress, stop);
+GridExportJob::Work RasterConversionWork(RasterExportRequest request, GridExportPlan plan) {
+  return [request = std::move(request), plan = std::move(plan)](ProgressBar& progress,
+                                                                const std::atomic<bool>& stop) {
+    return RunWindowRasterExport(request, plan, &progress, stop);
   };
 }
 

@@ -55,9 +55,9 @@ class GridExportJob {
 };
 
 // The Surfer 6 grid of the plan's window into gridName (RunGridExport).
-GridExportJob::Work GridConversionWork(GridExportPlan plan, std::string gridName, std::string tileFilePath);
+GridExportJob::Work GridConversionWork(GridExportPlan plan, std::string gridName);
 
-// The plan's window through GDAL as request asks (RunTileRasterExport).
-GridExportJob::Work RasterConversionWork(RasterExportRequest request, GridExportPlan plan, std::string tileFilePath);
+// The plan's window through GDAL as request asks (RunWindowRasterExport).
+GridExportJob::Work RasterConversionWork(RasterExportRequest request, GridExportPlan plan);
 
 }  // namespace orolith

@@ -189,6 +189,11 @@ void TForm1::BuildSummaryPanel(QWidget* client, const FormScale& scale) {
   Label2 = new CaptionLabel("Selected:", Panel1);
   Label2->move(scale.X(8), scale.Y(104));
   Label2->Label()->setStyleSheet("color: blue;");
+  // Beside the summary's first line, which is short.
+  lblTiles = new QLabel(Panel1);
+  lblTiles->setGeometry(scale.Rect(145, 8, 80, 13));
+  lblTiles->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  lblTiles->setTextFormat(Qt::PlainText);
 }
 
 void TForm1::BuildProgressBar(QWidget* client, const FormScale& scale) {
@@ -292,9 +297,23 @@ void TForm1::About1Click() {
 }
 
 void TForm1::DOTreeDblClick() {
+  const std::string directory = DOTree->Directory().toStdString();
+  std::shared_ptr<const TileSet> set;
   try {
-    const std::string directory = DOTree->Directory().toStdString();
-    ReadTileHeader(TileHeaderPath(directory), TileHeader);
+    set = DiscoverTileSet(directory);
+  } catch (const std::exception& e) {
+    // A set is refused whole, and says why: which of its many files is wrong
+    // is not for the user to guess.
+    LoadFailed();
+    CurrentDialogs().ErrorBox(e.what());
+    return;
+  }
+  try {
+    if (set)
+      TileHeader = set->Box();
+    else
+      ReadTileHeader(TileHeaderPath(directory), TileHeader);
+    FLoadedSet = std::move(set);
     ShowLoadedTile(directory);
   } catch (const std::exception&) {
     // A tile that cannot be read leaves the window as it looks without one.
@@ -307,14 +326,19 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
   Label1->SetCaption(TileSummaryText(h));
   Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
 
+  const std::size_t tiles = FLoadedSet ? FLoadedSet->Tiles().size() : 0;
+  lblTiles->setText(tiles == 0   ? QString()
+                    : tiles == 1 ? QString("1 tile")
+                                 : QString::fromStdString(FormatInteger(static_cast<std::int64_t>(tiles)) + " tiles"));
+
   // Every value write may run the change handler, which may fail the load.
-  const TileEdgeSetup edges = EdgesForTile(h);
+  const TileEdgeSetup edges = EdgesForTile(h, FLoadedSet && FLoadedSet->Wraps());
   ApplyEdge(seLat1, edges.seLat1);
   ApplyEdge(seLat2, edges.seLat2);
   ApplyEdge(seLon1, edges.seLon1);
   ApplyEdge(seLon2, edges.seLon2);
 
-  SetStatusPanel(1, QString::fromStdString(PointCountText(checked::Mul<int32_t>(h.NumRow, h.NumCol))));
+  SetStatusPanel(1, QString::fromStdString(PointCountText(PointCount(h.NumRow, h.NumCol, Limits()))));
   SetEdgeControlsVisible(true);
   cb10x->SetChecked(false);
   cb100x->SetChecked(false);
@@ -330,24 +354,44 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
   TilePreview1->setEnabled(true);
   WindowAround1->setEnabled(Process1->menuAction()->isEnabled());
   if (FPreview && FPreview->isVisible()) {
-    FPreview->ShowTile(h, directory);
+    ShowLoadedInPreview();
     FPreview->SetEdges(Edges());
   }
 }
 
+void TForm1::ShowLoadedInPreview() {
+  if (FLoadedSet)
+    FPreview->ShowSet(FLoadedSet);
+  else
+    FPreview->ShowTile(TileHeader, FLoadedTileDir);
+}
+
 void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
   if (setup.TileSetsMin)
-    edit->SetMinValue(setup.TileEdge);
+    edit->SetMinValue(setup.Bound);
   else
-    edit->SetMaxValue(setup.TileEdge);
+    edit->SetMaxValue(setup.Bound);
   edit->SetValue(setup.TileEdge);
   edit->SetIncrement(setup.Increment);
 }
 
 EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
 
+const SelectionLimits& TForm1::Limits() const {
+  return FLoadedSet ? FLoadedSet->Limits() : kTileSelectionLimits;
+}
+
+std::shared_ptr<const TileSet> TForm1::ConversionSource() {
+  const std::string directory = DOTree->Directory().toStdString();
+  if (FLoadedSet && directory == FLoadedSet->Directory()) return FLoadedSet;
+  TileFilePath = orolith::TileSamplePath(directory);
+  return TileSet::SingleTile(TileHeader, TileFilePath);
+}
+
 void TForm1::LoadFailed() {
   FLoadedTileDir.clear();
+  FLoadedSet.reset();
+  lblTiles->clear();
   TilePreview1->setEnabled(false);
   WindowAround1->setEnabled(false);
   if (FPreview) FPreview->ClearTile();
@@ -362,7 +406,7 @@ void TForm1::seLon1Change() {
   const EdgeValues e = Edges();
   // First, so that an error below leaves no stale rectangle.
   if (FPreview) FPreview->SetEdges(e);
-  const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2);
+  const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2, Limits());
   SetStatusPanel(1, QString::fromStdString(PointCountText(size.Points)));
   Label2->SetCaption(SelectionText(size.Rows, size.Cols));
 }
@@ -446,8 +490,7 @@ void TForm1::UnlockAfterConversion() {
 
 bool TForm1::ExportAscii(int RowStep, int ColStep) {
   LockForConversion();
-  TileFilePath = orolith::TileSamplePath(DOTree->Directory().toStdString());
-  const TextConversionRequest request{TileHeader, Edges(), RowStep, ColStep, TileFilePath, SaveDialog1FileName};
+  const TextConversionRequest request{ConversionSource(), Edges(), RowStep, ColStep, SaveDialog1FileName};
   std::int32_t records = 0;
   try {
     records = ConvertTileToText(request, &Progress(), [](const std::string& failure) {
@@ -479,16 +522,14 @@ void TForm1::ToGSGrid1Click() {
         if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) return std::nullopt;
         return GSGrid1->GridName;
       },
-      [](GridExportPlan plan, const std::string& output, const std::string& tile) {
-        return GridConversionWork(std::move(plan), output, tile);
-      });
+      [](GridExportPlan plan, const std::string& output) { return GridConversionWork(std::move(plan), output); });
 }
 
 void TForm1::ToOtherFormat1Click() {
   std::string driver;
   StartGridExport([this, &driver] { return ChooseRasterFile(driver); },
-                  [&driver](GridExportPlan plan, const std::string& output, const std::string& tile) {
-                    return RasterConversionWork({output, driver, {}}, std::move(plan), tile);
+                  [&driver](GridExportPlan plan, const std::string& output) {
+                    return RasterConversionWork({output, driver, {}}, std::move(plan));
                   });
 }
 
@@ -514,7 +555,7 @@ void TForm1::StartGridExport(const std::function<std::optional<std::string>()>& 
   LockForGridExport();
   GridExportPlan plan;
   try {
-    plan = PlanGridExport(TileHeader, Edges());
+    plan = PlanGridExport(ConversionSource(), Edges());
   } catch (const std::exception& e) {
     CurrentDialogs().ErrorBox(e.what());
     GridExportEnded(nullptr);
@@ -528,11 +569,10 @@ void TForm1::StartGridExport(const std::function<std::optional<std::string>()>& 
     }
     Panel2->hide();
     SetStatusPanel(0, QString::fromStdString(*output));
-    TileFilePath = orolith::TileSamplePath(DOTree->Directory().toStdString());
     // The outcome arrives as a queued call: an error there must not unwind
     // through the event loop's frames.
     FGridExport = std::make_unique<GridExportJob>(
-        makeWork(std::move(plan), *output, TileFilePath), this, Progress(),
+        makeWork(std::move(plan), *output), this, Progress(),
         [this](const GridExportOutcome& outcome) { Guarded([this, &outcome] { GridExportEnded(&outcome); })(); });
     FGridExport->Start();
   } catch (...) {
@@ -569,7 +609,7 @@ void TForm1::TilePreview1Click() {
   if (!FPreview->isVisible()) {
     // The conversions disable the "Convert" menu while they run.
     FPreview->SetEditingEnabled(Process1->menuAction()->isEnabled());
-    if (!FLoadedTileDir.empty()) FPreview->ShowTile(TileHeader, FLoadedTileDir);
+    if (!FLoadedTileDir.empty()) ShowLoadedInPreview();
     FPreview->SetEdges(Edges());
     FPreview->show();
   }
@@ -598,7 +638,7 @@ void TForm1::WindowAround1Click() {
     entries.longitude = QString::fromStdString(
         FormatDecimalDegrees((static_cast<double>(e.seLon1) + e.seLon2) / 2, separator));
   }
-  WindowAroundDialog dialog(TileHeader, entries, this);
+  WindowAroundDialog dialog(TileHeader, FLoadedSet ? FrameOf(*FLoadedSet) : WindowFrame{}, entries, this);
   if (ExecModal(dialog) != QDialog::Accepted) return;
   FWindowAroundEntries = dialog.CurrentEntries();
   const std::optional<TileWindow>& w = dialog.Result();

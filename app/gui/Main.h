@@ -13,6 +13,7 @@
 #include "app/GridExport.h"
 #include "app/TileEdges.h"
 #include "app/TileHeader.h"
+#include "app/TileSet.h"
 #include "app/gui/GridExportJob.h"
 #include "app/gui/TilePreviewView.h"
 #include "app/gui/WindowAroundDialog.h"
@@ -70,6 +71,7 @@ class TForm1 : public QMainWindow {
   QFrame* Panel1;
   CaptionLabel* Label1;
   CaptionLabel* Label2;
+  QLabel* lblTiles;  // how many tiles a loaded set has; empty for a tile
   QProgressBar* ProgressBar1;
   QFrame* Panel2;
   TSpinExt* seLat1;
@@ -101,11 +103,13 @@ class TForm1 : public QMainWindow {
   QString StatusPanel(int index) const;
   void SetStatusPanel(int index, const QString& text);
 
-  // State of the converter for the whole run: the loaded tile's header and
-  // the sample file the last conversion read. The samples themselves belong
-  // to each conversion while it runs.
+  // State of the converter for the whole run: the loaded tile's header (a
+  // set's box) and the sample file the last conversion of a single tile
+  // read. The samples themselves belong to each conversion while it runs.
   DemTileHeader TileHeader{};
   std::string TileFilePath;
+  // The tile set loaded last; null for a tile, and while none is loaded.
+  const std::shared_ptr<const TileSet>& LoadedSet() const { return FLoadedSet; }
 
   // Event handlers.
   void FormCreate();
@@ -175,8 +179,16 @@ class TForm1 : public QMainWindow {
   // The header just read into TileHeader, from directory: its summary, the
   // edges set up and shown. Raises what the edges' change handler raises.
   void ShowLoadedTile(const std::string& directory);
+  // The loaded set (by its overview) or tile in the open preview.
+  void ShowLoadedInPreview();
   void LoadFailed();
   static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
+  // How far the selection arithmetic counts: a set's box is wider than a tile.
+  const SelectionLimits& Limits() const;
+  // What a conversion reads: the loaded set while the tree still shows its
+  // directory, else the loaded header with the sample file of the tree's
+  // directory, as for a tile always.
+  std::shared_ptr<const TileSet> ConversionSource();
   // The spin edits and check boxes that stand only while a tile is loaded,
   // in the order they are shown.
   std::array<QWidget*, 6> EdgeControls() const;
@@ -190,7 +202,7 @@ class TForm1 : public QMainWindow {
   // What both grid conversions share: the window planned, the output chosen
   // (nothing: the user cancelled), then makeWork's conversion on a worker.
   using MakeExportWork =
-      std::function<GridExportJob::Work(GridExportPlan plan, const std::string& output, const std::string& tile)>;
+      std::function<GridExportJob::Work(GridExportPlan plan, const std::string& output)>;
   void StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
                        const MakeExportWork& makeWork);
   // The save dialog of "To other format...": one file type per format, the
@@ -215,6 +227,7 @@ class TForm1 : public QMainWindow {
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;
   std::string FLoadedTileDir;
+  std::shared_ptr<const TileSet> FLoadedSet;
   ProgramSettings* FSettings = nullptr;
   std::vector<std::string> FRecentTiles;
   // What "Window around point" held when last closed with OK (the centre

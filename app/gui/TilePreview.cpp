@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr char kCaption[] = "Tile preview";
 constexpr char kNoTile[] = "No tile loaded";
 constexpr char kLoading[] = "Reading the tile's samples...";
+constexpr char kLoadingSet[] = "Reading an overview of the tiles...";
 
 }  // namespace
 
@@ -40,24 +42,43 @@ TilePreviewWindow::TilePreviewWindow(QWidget* parent)
 
   connect(view_, &TilePreviewView::StatusChanged, status_, &QLabel::setText);
   connect(view_, &TilePreviewView::EdgesChosen, this, &TilePreviewWindow::EdgesChosen);
+  // Delivered as queued calls: nothing may unwind through the event loop.
   loader_ = std::make_unique<ReliefLoader>(
-      this, [this](std::shared_ptr<const ReliefPyramid> relief, const std::string& error) {
-        // Delivered as a queued call: nothing may unwind through the event loop.
+      this,
+      [this](ReliefLoader::Loaded loaded, const std::string& error) {
         Guarded([&] {
-          if (relief)
-            view_->SetRelief(std::move(relief));
+          if (loaded.relief)
+            view_->SetRelief(std::move(loaded.relief), std::move(loaded.picture), loaded.view);
           else
             view_->ShowMessage(QString::fromStdString(error));
         })();
+      },
+      [this](const std::shared_ptr<const TileSetRelief>& relief, const std::string& error) {
+        Guarded([&] { view_->Fetched(relief.get(), error); })();
       });
+  view_->OnFetch = [this](const std::shared_ptr<const TileSetRelief>& relief, std::vector<ChunkKey> chunks,
+                          std::optional<TilePreviewView::SamplePlace> sample) {
+    loader_->Fetch(relief, std::move(chunks), sample);
+  };
 }
 
 TilePreviewWindow::~TilePreviewWindow() = default;
 
 void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string& dir) {
+  ShowSet(TileSet::SingleTile(header, TileSamplePath(dir)));
+}
+
+void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {
+  // A tile is named by its directory, which holds its sample file.
+  const std::string& samples = set->Tiles().front().SamplePath;
+  const std::string dir = set->IsSingleTile() ? samples.substr(0, samples.rfind('/')) : set->Directory();
   setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(dir)));
-  view_->SetTile(header, kLoading);
-  loader_->Load(header, TileSamplePath(dir));
+  // A window not shown yet lays out its view only when shown: at the size
+  // it will be shown at, the first picture is the one it shows.
+  layout()->activate();
+  view_->SetTile(set->Box(), set->IsSingleTile() ? kLoading : kLoadingSet, set->TurnCols());
+  // The worker draws the first picture too, for the view shown now.
+  loader_->LoadSet(std::move(set), options, ReliefLoader::FirstView{view_->CurrentView(), view_->Background()});
 }
 
 void TilePreviewWindow::ClearTile() {

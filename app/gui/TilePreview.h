@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/TileSet.h"
 #include "app/gui/TilePreviewView.h"
 
 class QDragEnterEvent;
@@ -30,6 +31,10 @@ class TilePreviewWindow : public QWidget {
   // The tile loaded from dir (header as read): its samples are read once on
   // a worker thread and the image follows; until then the area says so.
   void ShowTile(const DemTileHeader& header, const std::string& dir);
+  // A tile set as one tile covering its box (a single tile's set as
+  // ShowTile shows it): its overview is read on a worker thread and the
+  // image follows; closer views read the samples they show as they are shown.
+  void ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options = {});
   // No tile: the window stays, empty.
   void ClearTile();
   void SetEdges(const EdgeValues& edges) { view_->SetEdges(edges); }
@@ -37,7 +42,7 @@ class TilePreviewWindow : public QWidget {
 
   TilePreviewView* View() const { return view_; }
   QLabel* StatusLine() const { return status_; }
-  // The tile's samples are being read or the pyramid built.
+  // The tile's samples (a set's overview) are being read or the pyramid built.
   bool Loading() const;
 
  signals:

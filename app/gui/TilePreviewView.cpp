@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/Coordinates.h"
 #include "platform/NumberFormat.h"
@@ -22,6 +23,7 @@ constexpr int kTickLength = 5;
 constexpr double kMaxScale = 64;      // pixels per sample at the closest zoom
 constexpr double kWheelFactor = 1.25;  // per notch of the wheel
 constexpr double kGrabDistance = 5;    // pixels from an edge that still grab it
+constexpr int kArrivalRedrawMs = 40;
 // Pixel boundaries computed from whole samples may miss by a hair.
 constexpr double kHair = 1e-6;
 
@@ -53,26 +55,66 @@ TilePreviewView::TilePreviewView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(160, 120);
+  arrivalRedraw_.setSingleShot(true);
+  arrivalRedraw_.setInterval(kArrivalRedrawMs);
+  connect(&arrivalRedraw_, &QTimer::timeout, this, [this] { ViewChanged(); });
 }
 
-void TilePreviewView::SetTile(const DemTileHeader& header, const QString& message) {
+void TilePreviewView::SetTile(const DemTileHeader& header, const QString& message, std::int64_t turnCols) {
   CancelDrag();
   header_ = header;
   hasTile_ = header.NumRow > 0 && header.NumCol > 0;
-  relief_.reset();
+  turnCols_ = turnCols;
+  DropRelief();
   message_ = message;
   Fit();
   ViewChanged();
 }
 
 void TilePreviewView::SetRelief(std::shared_ptr<const ReliefPyramid> relief) {
+  SetRelief(relief ? TileSetRelief::OfTile(std::move(relief)) : nullptr);
+}
+
+void TilePreviewView::SetRelief(std::shared_ptr<const TileSetRelief> relief, RgbImage picture,
+                                const ReliefView& pictureView) {
+  DropRelief();
   relief_ = std::move(relief);
   message_.clear();
   ViewChanged();
+  const ReliefView now = CurrentView();
+  if (relief_ && !picture.Pixels.empty() && now.ScaleX == pictureView.ScaleX && now.ScaleY == pictureView.ScaleY &&
+      now.OriginX == pictureView.OriginX && now.OriginY == pictureView.OriginY &&
+      now.Width == pictureView.Width && now.Height == pictureView.Height) {
+    pixels_ = std::move(picture);
+    ImageFromPixels();
+  }
+}
+
+void TilePreviewView::DropRelief() {
+  arrivalRedraw_.stop();
+  relief_.reset();
+  missing_.clear();
+  wantedSample_.reset();
+  fetchError_.clear();
+}
+
+void TilePreviewView::Fetched(const TileSetRelief* relief, const std::string& error) {
+  if (!relief || relief != relief_.get()) return;  // for a relief no longer shown
+  if (!error.empty()) {
+    // The overview stays; what cannot be read is not asked for again.
+    fetchError_ = QString::fromStdString(error);
+    missing_.clear();
+    wantedSample_.reset();
+    status_ = fetchError_;
+    emit StatusChanged(status_);
+    return;
+  }
+  if (!arrivalRedraw_.isActive()) arrivalRedraw_.start();
+  if (wantedSample_) UpdateStatus(mouseAt_);
 }
 
 void TilePreviewView::ShowMessage(const QString& message) {
-  relief_.reset();
+  DropRelief();
   message_ = message;
   ViewChanged();
 }
@@ -80,7 +122,8 @@ void TilePreviewView::ShowMessage(const QString& message) {
 void TilePreviewView::Clear(const QString& message) {
   CancelDrag();
   hasTile_ = false;
-  relief_.reset();
+  turnCols_ = 0;
+  DropRelief();
   image_ = QImage();
   pixels_ = RgbImage();
   message_ = message;
@@ -159,8 +202,7 @@ void TilePreviewView::ViewChanged() {
   update();
 }
 
-void TilePreviewView::RenderIfNeeded() {
-  if (imageValid_ || !relief_) return;
+ReliefView TilePreviewView::CurrentView() const {
   const QRect area = ImageArea();
   ReliefView view;
   view.ScaleX = view.ScaleY = scale_;
@@ -168,20 +210,54 @@ void TilePreviewView::RenderIfNeeded() {
   view.OriginY = originY_;
   view.Width = std::max(area.width(), 0);
   view.Height = std::max(area.height(), 0);
+  return view;
+}
+
+Rgb TilePreviewView::Background() const {
   const QColor window = palette().color(QPalette::Window);
-  RenderRelief(*relief_, view, MakeRgb(window.red(), window.green(), window.blue()), pixels_);
+  return MakeRgb(window.red(), window.green(), window.blue());
+}
+
+void TilePreviewView::RenderIfNeeded() {
+  if (imageValid_ || !relief_) return;
+  missing_.clear();
+  relief_->Render(CurrentView(), Background(), pixels_, fetchError_.isEmpty() ? &missing_ : nullptr);
+  ImageFromPixels();
+  if (!missing_.empty()) RequestFetch();
+}
+
+void TilePreviewView::ImageFromPixels() {
   image_ = QImage(reinterpret_cast<const uchar*>(pixels_.Pixels.data()), pixels_.Width, pixels_.Height,
                   static_cast<qsizetype>(pixels_.Width) * 4, QImage::Format_RGB32);
   imageValid_ = true;
   ++renders_;
 }
 
-QRectF TilePreviewView::SelectionOnScreen() const {
-  if (!hasTile_) return {};
+void TilePreviewView::RequestFetch() {
+  if (OnFetch && relief_ && relief_->Set() && fetchError_.isEmpty()) OnFetch(relief_, missing_, wantedSample_);
+}
+
+EdgeOffsets TilePreviewView::ShownEdges() const {
   const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewSelection && moved_);
-  const EdgeOffsets o = dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
+  return dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
+}
+
+std::vector<TilePreviewView::ScreenPart> TilePreviewView::SelectionPartsOnScreen() const {
+  if (!hasTile_) return {};
+  const EdgeOffsets o = ShownEdges();
   if (!Finite(o)) return {};
-  return QRectF(QPointF(XAt(o.West), YAt(o.North)), QPointF(XAt(o.East), YAt(o.South))).normalized();
+  std::vector<ScreenPart> parts;
+  for (const SelectionPart& p : SelectionParts(o, header_.NumCol, turnCols_)) {
+    const EdgeOffsets& e = p.Edges;
+    parts.push_back({QRectF(QPointF(XAt(e.West), YAt(e.North)), QPointF(XAt(e.East), YAt(e.South))).normalized(),
+                     p.WestOpen, p.EastOpen});
+  }
+  return parts;
+}
+
+QRectF TilePreviewView::SelectionOnScreen() const {
+  const std::vector<ScreenPart> parts = SelectionPartsOnScreen();
+  return parts.empty() ? QRectF() : parts.front().rect;
 }
 
 void TilePreviewView::paintEvent(QPaintEvent*) {
@@ -205,20 +281,31 @@ void TilePreviewView::paintEvent(QPaintEvent*) {
 }
 
 void TilePreviewView::PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const {
-  const QRectF selection = SelectionOnScreen();
-  if (selection.isNull()) return;
+  const std::vector<ScreenPart> parts = SelectionPartsOnScreen();
+  if (parts.empty()) return;
   painter.save();
   painter.setClipRect(area);
   // What lies outside the selection is dimmed, so the window stands out.
   QPainterPath outside;
   outside.addRect(tile);
   QPainterPath inside;
-  inside.addRect(selection);
+  inside.setFillRule(Qt::WindingFill);
+  for (const ScreenPart& p : parts) inside.addRect(p.rect);
   painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 60));
   QPen pen(QColor::fromRgb(kSelectionColour));
   pen.setWidth(2);
   painter.setPen(pen);
-  painter.drawRect(selection);
+  for (const ScreenPart& p : parts) {
+    if (!p.westOpen && !p.eastOpen) {
+      painter.drawRect(p.rect);
+      continue;
+    }
+    // Where a part meets the box's edge the selection goes on round the globe.
+    painter.drawLine(p.rect.topLeft(), p.rect.topRight());
+    painter.drawLine(p.rect.bottomLeft(), p.rect.bottomRight());
+    if (!p.westOpen) painter.drawLine(p.rect.topLeft(), p.rect.bottomLeft());
+    if (!p.eastOpen) painter.drawLine(p.rect.topRight(), p.rect.bottomRight());
+  }
   painter.restore();
 }
 
@@ -283,13 +370,18 @@ TilePreviewView::Grab TilePreviewView::GrabAt(QPointF at) const {
   if (!hasTile_ || !editable_) return g;
   const EdgeOffsets o = EdgeOffsetsOf(header_, edges_);
   if (!Finite(o)) return g;
-  const double xw = XAt(o.West), xe = XAt(o.East), yn = YAt(o.North), ys = YAt(o.South);
-  const bool alongY = at.y() >= std::min(yn, ys) - kGrabDistance && at.y() <= std::max(yn, ys) + kGrabDistance;
-  const bool alongX = at.x() >= std::min(xw, xe) - kGrabDistance && at.x() <= std::max(xw, xe) + kGrabDistance;
-  const double dw = std::fabs(at.x() - xw), de = std::fabs(at.x() - xe);
-  const double dn = std::fabs(at.y() - yn), ds = std::fabs(at.y() - ys);
-  if (alongY && std::min(dw, de) <= kGrabDistance) (dw <= de ? g.west : g.east) = true;
-  if (alongX && std::min(dn, ds) <= kGrabDistance) (dn <= ds ? g.north : g.south) = true;
+  // Each edge is taken where it is drawn; an open side is no edge.
+  for (const SelectionPart& part : SelectionParts(o, header_.NumCol, turnCols_)) {
+    const EdgeOffsets& e = part.Edges;
+    const double xw = XAt(e.West), xe = XAt(e.East), yn = YAt(e.North), ys = YAt(e.South);
+    const bool alongY = at.y() >= std::min(yn, ys) - kGrabDistance && at.y() <= std::max(yn, ys) + kGrabDistance;
+    const bool alongX = at.x() >= std::min(xw, xe) - kGrabDistance && at.x() <= std::max(xw, xe) + kGrabDistance;
+    const double far = std::numeric_limits<double>::infinity();
+    const double dw = part.WestOpen ? far : std::fabs(at.x() - xw), de = part.EastOpen ? far : std::fabs(at.x() - xe);
+    const double dn = std::fabs(at.y() - yn), ds = std::fabs(at.y() - ys);
+    if (alongY && std::min(dw, de) <= kGrabDistance) (dw <= de ? g.west : g.east) = true;
+    if (alongX && std::min(dn, ds) <= kGrabDistance) (dn <= ds ? g.north : g.south) = true;
+  }
   return g;
 }
 
@@ -310,6 +402,14 @@ void TilePreviewView::mousePressEvent(QMouseEvent* event) {
     drag_ = Drag::Edges;
     grabbed_ = grab;
     dragged_ = EdgeOffsetsOf(header_, edges_);
+    // A selection past the box's east edge is dragged where it is drawn.
+    const double cols = header_.NumCol, turn = static_cast<double>(turnCols_);
+    shiftedAtPress_ = turnCols_ > 0 && dragged_.West >= cols - kHair;
+    if (shiftedAtPress_) {
+      dragged_.West -= turn;
+      dragged_.East -= turn;
+    }
+    wrappedAtPress_ = turnCols_ > 0 && dragged_.East > cols + kHair;
   } else {
     const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_));
     if (!tile.contains(at) || !ImageArea().contains(at.toPoint())) return;
@@ -355,8 +455,17 @@ void TilePreviewView::DragTo(QPointF at) {
     return;
   }
   const double u = std::round(UAt(at.x())), v = std::round(VAt(at.y()));
-  if (grabbed_.west) dragged_.West = std::clamp(u, 0.0, std::max(0.0, std::ceil(dragged_.East - kHair) - 1));
-  if (grabbed_.east) dragged_.East = std::clamp(u, std::min(cols, std::floor(dragged_.West + kHair) + 1), cols);
+  if (wrappedAtPress_) {
+    // The eastern edge is drawn a turn west of where it lies; the window
+    // keeps a column on the box's east side and goes round once at most.
+    const double turn = static_cast<double>(turnCols_);
+    const double east = std::ceil(dragged_.East - kHair), west = std::floor(dragged_.West + kHair);
+    if (grabbed_.west) dragged_.West = std::clamp(u, std::max(0.0, east - turn), cols - 1);
+    if (grabbed_.east) dragged_.East = std::clamp(u + turn, std::max(cols, west + 1), west + turn);
+  } else {
+    if (grabbed_.west) dragged_.West = std::clamp(u, 0.0, std::max(0.0, std::ceil(dragged_.East - kHair) - 1));
+    if (grabbed_.east) dragged_.East = std::clamp(u, std::min(cols, std::floor(dragged_.West + kHair) + 1), cols);
+  }
   if (grabbed_.north) dragged_.North = std::clamp(v, 0.0, std::max(0.0, std::ceil(dragged_.South - kHair) - 1));
   if (grabbed_.south) dragged_.South = std::clamp(v, std::min(rows, std::floor(dragged_.North + kHair) + 1), rows);
 }
@@ -382,7 +491,9 @@ void TilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TilePreviewView::FinishDrag() {
-  const Grab grab = drag_ == Drag::NewSelection ? Grab{true, true, true, true} : grabbed_;
+  Grab grab = drag_ == Drag::NewSelection ? Grab{true, true, true, true} : grabbed_;
+  // Moved a turn west to be dragged, both edges are written there.
+  if (drag_ == Drag::Edges && shiftedAtPress_ && (grab.west || grab.east)) grab.west = grab.east = true;
   const EdgeOffsets d = dragged_;
   drag_ = Drag::None;
   moved_ = false;
@@ -391,7 +502,7 @@ void TilePreviewView::FinishDrag() {
   // Qt's event code is not built to be unwound through: an edge that cannot
   // be had is shown here, as the event loop would show it.
   try {
-    auto boundary = [](double b) { return static_cast<std::int32_t>(std::lround(b)); };
+    auto boundary = [](double b) { return static_cast<std::int64_t>(std::llround(b)); };
     if (grab.north) chosen.North = NorthSouthEdgeAt(header_, boundary(d.North));
     if (grab.south) chosen.South = NorthSouthEdgeAt(header_, boundary(d.South));
     if (grab.west) chosen.West = WestEastEdgeAt(header_, boundary(d.West));
@@ -440,10 +551,13 @@ void TilePreviewView::leaveEvent(QEvent*) {
 }
 
 void TilePreviewView::UpdateStatus(QPointF at) {
+  mouseAt_ = at;
   QString text;
   const double u = UAt(at.x()), v = VAt(at.y());
-  if (hasTile_ && ImageArea().contains(at.toPoint()) && u >= 0 && v >= 0 && u < header_.NumCol &&
-      v < header_.NumRow) {
+  if (!fetchError_.isEmpty()) {
+    text = fetchError_;
+  } else if (hasTile_ && ImageArea().contains(at.toPoint()) && u >= 0 && v >= 0 && u < header_.NumCol &&
+             v < header_.NumRow) {
     const std::int32_t r = static_cast<std::int32_t>(v) + 1, k = static_cast<std::int32_t>(u) + 1;
     try {
       // The sample's position, in both forms the window around a point reads.
@@ -455,8 +569,15 @@ void TilePreviewView::UpdateStatus(QPointF at) {
                          FormatDms(lon, CoordinateAxis::Longitude, separator) + ")   Row " + FormatInteger(r) +
                          "   Column " + FormatInteger(k);
       if (relief_) {
-        const std::int16_t z = relief_->LevelAt(0).At(r - 1, k - 1);
-        line += "   Height " + (z == header_.BrackCode ? std::string("no data") : FormatInteger(z));
+        // A set's height is shown once its sample has been read.
+        const std::optional<std::int16_t> z = relief_->KnownSample(r - 1, k - 1);
+        if (z) {
+          line += "   Height " + (*z == header_.BrackCode ? std::string("no data") : FormatInteger(*z));
+          wantedSample_.reset();
+        } else if (wantedSample_ != SamplePlace{r - 1, k - 1}) {
+          wantedSample_ = SamplePlace{r - 1, k - 1};
+          RequestFetch();
+        }
       }
       text = QString::fromStdString(line);
     } catch (const std::exception&) {

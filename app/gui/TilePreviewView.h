@@ -3,14 +3,22 @@
 // The left button drags a new selection or moves the edges of the current
 // one; the wheel zooms about the cursor; the middle button, or the left one
 // with Space held, pans; F fits the whole tile again.
+//
+// A tile set is shown as one tile covering its box. On a set that goes
+// round the globe a selection across the 180th meridian is drawn in two
+// parts; its edges are dragged where they are drawn.
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/relief/ReliefImage.h"
+#include "app/relief/TileSetRelief.h"
 
 namespace orolith {
 
@@ -25,9 +33,17 @@ class TilePreviewView : public QWidget {
   explicit TilePreviewView(QWidget* parent = nullptr);
 
   // A tile whose relief is still to come: the area shows message until
-  // SetRelief. The view fits the whole tile.
-  void SetTile(const DemTileHeader& header, const QString& message);
+  // SetRelief. The view fits the whole tile. turnCols: the columns of one
+  // turn round the globe of a set's box that wraps (TileSet::TurnCols), else 0.
+  void SetTile(const DemTileHeader& header, const QString& message, std::int64_t turnCols = 0);
   void SetRelief(std::shared_ptr<const ReliefPyramid> relief);
+  // picture: drawn from relief elsewhere for pictureView, which is shown as
+  // it is while the view is still the one it was drawn for.
+  void SetRelief(std::shared_ptr<const TileSetRelief> relief, RgbImage picture = {},
+                 const ReliefView& pictureView = {});
+  // Chunks or a sample of relief have been read (error empty), or a read
+  // failed: the view redraws, or shows error and asks for nothing more.
+  void Fetched(const TileSetRelief* relief, const std::string& error);
   // The tile's relief could not be had: message instead of the image.
   void ShowMessage(const QString& message);
   // No tile at all.
@@ -39,9 +55,25 @@ class TilePreviewView : public QWidget {
   void SetEditingEnabled(bool enabled);
   void Fit();
 
+  // Runs when a drawing of a set lacks chunks, or the status line a sample's
+  // height: the caller has them read (ReliefLoader::Fetch) and calls Fetched.
+  using SamplePlace = std::pair<std::int64_t, std::int64_t>;
+  std::function<void(const std::shared_ptr<const TileSetRelief>&, std::vector<ChunkKey>, std::optional<SamplePlace>)>
+      OnFetch;
+
   bool HasTile() const { return hasTile_; }
   bool HasImage() const { return relief_ != nullptr; }
-  const std::shared_ptr<const ReliefPyramid>& Relief() const { return relief_; }
+  // A tile's pyramid, or a set's overview.
+  std::shared_ptr<const ReliefPyramid> Relief() const { return relief_ ? relief_->Overview() : nullptr; }
+  const std::shared_ptr<const TileSetRelief>& ShownRelief() const { return relief_; }
+  // Where the tile lies on the image drawn now, which fills ImageArea().
+  ReliefView CurrentView() const;
+  // What the image shows off the tile.
+  Rgb Background() const;
+  // The relief as last drawn, without ticks and selection.
+  const RgbImage& Picture() const { return pixels_; }
+  // Chunks the last drawing lacked.
+  std::size_t MissingChunks() const { return missing_.size(); }
   // The part of the widget the tile is drawn in, inside the tick margins.
   QRect ImageArea() const;
   // Pixels per sample, and where the tile's north-west corner lies in the
@@ -49,8 +81,15 @@ class TilePreviewView : public QWidget {
   double Scale() const { return scale_; }
   QPointF TileOrigin() const;
   // The rectangle drawn now: the selection, or the drag's while one runs.
-  // Empty without a tile.
+  // Empty without a tile. A selection drawn in two parts gives its first,
+  // from its western edge to the box's east edge.
   QRectF SelectionOnScreen() const;
+  // The parts drawn, with the sides where they meet the box's edges open.
+  struct ScreenPart {
+    QRectF rect;
+    bool westOpen = false, eastOpen = false;
+  };
+  std::vector<ScreenPart> SelectionPartsOnScreen() const;
   bool Dragging() const { return drag_ != Drag::None; }
   const QString& StatusText() const { return status_; }
   // How often the image has been drawn from the relief.
@@ -87,7 +126,12 @@ class TilePreviewView : public QWidget {
   void ZoomAbout(QPointF at, double factor);
   void ClampOrigin();
   void ViewChanged();
+  void DropRelief();
   void RenderIfNeeded();
+  void ImageFromPixels();
+  void RequestFetch();
+  // The edges shown now, in sample space (the drag's while one runs).
+  EdgeOffsets ShownEdges() const;
   void UpdateStatus(QPointF at);
   void UpdateCursor(QPointF at);
   // The edges a press at `at` would grab, as flags; none when it is not near
@@ -109,7 +153,16 @@ class TilePreviewView : public QWidget {
 
   DemTileHeader header_{};
   bool hasTile_ = false;
-  std::shared_ptr<const ReliefPyramid> relief_;
+  std::int64_t turnCols_ = 0;
+  std::shared_ptr<const TileSetRelief> relief_;
+  std::vector<ChunkKey> missing_;         // what the last drawing lacked
+  std::optional<SamplePlace> wantedSample_;  // the status line waits for it
+  QString fetchError_;  // a read failed: nothing more is asked for until the next tile
+  // Chunks arrive a few milliseconds apart: the image is drawn again once
+  // for all that arrived within kArrivalRedrawMs, so that the event loop
+  // turns between the redraws.
+  QTimer arrivalRedraw_;
+  QPointF mouseAt_{-1, -1};
   QString message_;
   EdgeValues edges_{};
   bool editable_ = true;
@@ -129,6 +182,8 @@ class TilePreviewView : public QWidget {
   bool moved_ = false;
   Grab grabbed_;
   EdgeOffsets dragged_{};  // the drag's edges in sample space
+  bool wrappedAtPress_ = false;  // the grabbed selection crossed the box's east edge
+  bool shiftedAtPress_ = false;  // and lay wholly past it: both edges move a turn
   double panOriginX_ = 0, panOriginY_ = 0;
   bool spaceHeld_ = false;
 

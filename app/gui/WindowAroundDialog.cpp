@@ -21,22 +21,24 @@ namespace {
 constexpr char kCaption[] = "Window around point";
 constexpr char kMarked[] = "QLineEdit { background: #ffd8d8; }";
 
-QString HelpText() {
+QString HelpText(const WindowFrame& frame) {
   return QString::fromUtf8(
       "Latitude and longitude in decimal degrees (49.6, -6.25) or in degrees, minutes and seconds with "
       "N, S, E or W before or after them (49\u00B036'30\"N, N 49 36.5, W 70 12); a minus sign is south or "
       "west.\n"
       "Kilometres are measured on a spherical earth of radius 6371.0088 km: north and south along the "
       "meridian, east and west along the centre's parallel. The window takes every sample whose cell the "
-      "box touches, cut at the tile's edges.");
+      "box touches, cut at the %1's edges.")
+      .arg(frame.Noun());
 }
 
-QString Count(std::int32_t n) { return QString::fromStdString(FormatInteger(n)); }
+QString Count(std::int64_t n) { return QString::fromStdString(FormatInteger(n)); }
 
 }  // namespace
 
-WindowAroundDialog::WindowAroundDialog(const DemTileHeader& header, const Entries& entries, QWidget* parent)
-    : QDialog(parent), header_(header) {
+WindowAroundDialog::WindowAroundDialog(const DemTileHeader& header, const WindowFrame& frame, const Entries& entries,
+                                       QWidget* parent)
+    : QDialog(parent), header_(header), frame_(frame) {
   setObjectName("WindowAroundDialog");
   setWindowTitle(kCaption);
   auto* layout = new QVBoxLayout(this);
@@ -69,7 +71,7 @@ WindowAroundDialog::WindowAroundDialog(const DemTileHeader& header, const Entrie
   Outcome = new QLabel(this);
   Outcome->setWordWrap(true);
   layout->addWidget(Outcome);
-  Help = new QLabel(HelpText(), this);
+  Help = new QLabel(HelpText(frame), this);
   Help->setWordWrap(true);
   Help->setEnabled(false);  // drawn in the quieter colour of a hint
   layout->addWidget(Help);
@@ -176,9 +178,9 @@ void WindowAroundDialog::Revalidate() {
   } else {
     try {
       const TileWindow w =
-          TileWindowOf(header_, BoxAround(static_cast<double>(lat.Value), static_cast<double>(lon.Value), size));
+          TileWindowOf(header_, BoxAround(static_cast<double>(lat.Value), static_cast<double>(lon.Value), size), frame_);
       QString text = "Rows " + Count(w.NorthBoundary + 1) + " to " + Count(w.SouthBoundary) + " and columns " +
-                     Count(w.WestBoundary + 1) + " to " + Count(w.EastBoundary) + " of the tile: " +
+                     Count(w.WestBoundary + 1) + " to " + Count(w.EastBoundary) + " of the " + frame_.Noun() + ": " +
                      Count(w.SouthBoundary - w.NorthBoundary) + " x " + Count(w.EastBoundary - w.WestBoundary) +
                      " samples.";
       if (!w.CutMessage.empty()) text += " " + QString::fromStdString(w.CutMessage);

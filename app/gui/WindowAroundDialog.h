@@ -31,7 +31,7 @@ class WindowAroundDialog : public QDialog {
     bool byRadius = false;
   };
 
-  WindowAroundDialog(const DemTileHeader& header, const Entries& entries, QWidget* parent);
+  WindowAroundDialog(const DemTileHeader& header, const WindowFrame& frame, const Entries& entries, QWidget* parent);
 
   Entries CurrentEntries() const;
   // The window the fields give; set whenever OK is enabled.
@@ -60,6 +60,7 @@ class WindowAroundDialog : public QDialog {
   void Revalidate();
 
   DemTileHeader header_;
+  WindowFrame frame_;
   std::optional<TileWindow> result_;
 };
 

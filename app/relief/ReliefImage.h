@@ -53,6 +53,10 @@ Rgb ReliefColour(int z, int highest, double shade);
 // level averages blocks of 2 x 2 of the one before (a block with more no-data
 // than data is no-data), dropping an odd last row or column, so levels 1 and
 // up together hold less than a third of level 0.
+//
+// A tile set's overview is a pyramid too, whose level 0 holds every
+// 2^BaseLevel()-th sample of the set's box in both directions (its level m
+// lies 2^(BaseLevel() + m) box samples to a sample).
 class ReliefPyramid {
  public:
   class Level {
@@ -79,7 +83,17 @@ class ReliefPyramid {
   static std::shared_ptr<const ReliefPyramid> Build(const DemTileHeader& header, std::shared_ptr<std::uint8_t> samples,
                                                     const std::atomic<bool>* cancel = nullptr);
 
+  // From samples already in the machine's order, rows x cols of them, each
+  // 2^baseLevel box samples from the next; header is the box's. Null when
+  // cancel is set on the way.
+  static std::shared_ptr<const ReliefPyramid> BuildOverview(const DemTileHeader& header, int baseLevel,
+                                                            std::int32_t rows, std::int32_t cols,
+                                                            std::shared_ptr<std::int16_t[]> samples,
+                                                            const std::atomic<bool>* cancel = nullptr);
+
   const DemTileHeader& Header() const { return header_; }
+  // 0 for a tile's pyramid, whose level 0 holds every sample.
+  int BaseLevel() const { return baseLevel_; }
   // The highest sample that is not no-data; INT16_MIN when there is none.
   std::int32_t Highest() const { return highest_; }
   // RampLevel(z, Highest()), looked up: shading asks it for every pixel.
@@ -90,12 +104,17 @@ class ReliefPyramid {
   std::size_t PyramidBytes() const;
 
  private:
-  // Level 0 from the big-endian samples; false when cancelled.
+  // Level 0 from the big-endian samples, and the highest; false when cancelled.
   bool TakeSamples(std::shared_ptr<std::uint8_t> samples, const std::atomic<bool>* cancel);
+  // The highest sample of level 0; false when cancelled.
+  bool FindHighest(const std::atomic<bool>* cancel);
+  // Keeps highest and builds the ramp's table for it.
+  void SetHighest(std::int32_t highest);
   // The coarser levels from level 0; false when cancelled.
   bool BuildLevels(const std::atomic<bool>* cancel);
 
   DemTileHeader header_{};
+  int baseLevel_ = 0;
   std::int32_t highest_ = INT16_MIN;
   std::vector<std::uint8_t> rampLevels_;  // by the height's 16 bits
   std::vector<Level> levels_;
@@ -134,7 +153,8 @@ struct RgbImage {
 };
 
 // The pyramid level a view is drawn from: the coarsest one that still has at
-// least one of its samples per pixel (level 0 once a sample is a pixel or more).
+// least one of its samples per pixel (level 0 once a sample is a pixel or
+// more, or when even level 0 is coarser than that).
 int LevelForView(const ReliefPyramid& relief, const ReliefView& view);
 
 // Draws view into out (resized to it): each pixel takes the sample of
@@ -151,6 +171,24 @@ struct EdgeOffsets {
 };
 EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
 
+// One rectangle of the selection as it is drawn on the box. On a set that
+// goes round the globe, a selection whose eastern edge lies past the box's
+// east edge (it crosses the 180th meridian) is drawn in two parts: from its
+// western edge to the box's east edge, and the columns past that edge one
+// turn west, where the box holds them. The sides where the parts meet the
+// box's edges are open: they are not edges of the selection.
+struct SelectionPart {
+  EdgeOffsets Edges;
+  bool WestOpen = false;
+  bool EastOpen = false;
+};
+
+// The parts of a selection on a box boxCols columns wide whose columns go
+// round the globe every turnCols columns (0: the box does not wrap, and the
+// selection is one part as it lies). A selection lying wholly past the box's
+// east edge is drawn one turn west.
+std::vector<SelectionPart> SelectionParts(const EdgeOffsets& edges, std::int64_t boxCols, std::int64_t turnCols);
+
 // Draws the selection one pixel wide in kSelectionColour along the pixel
 // rows and columns of its edges: the northern and western edges on the pixel
 // that holds them, the southern and eastern on the last pixel before them (so
@@ -158,5 +196,7 @@ EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
 // the image is not drawn; the others run between the ones across them, held
 // to the image.
 void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const EdgeOffsets& edges);
+// The same for one part, its open sides left out.
+void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const SelectionPart& part);
 
 }  // namespace orolith

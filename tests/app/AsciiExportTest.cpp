@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/TileSamples.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "tests/support/ScriptedCalls.h"
@@ -72,8 +73,9 @@ TEST(AsciiExport, TakenSamples) {
         WriteSamples(tmp, h, [&](int r, int k) { return 100 * r + k == c.noDataAt ? -9999 : 100 * r + k; });
     TileSampleStore store;
     ASSERT_TRUE(store.OpenTileSamples(dem));
+    TileSetReader reader(TileSet::SingleTile(h, dem));
     const std::string out = tmp / "out.txt";
-    const auto result = ExportAsciiFile(h, c.window, c.rowStep, c.colStep, store, out, nullptr, '.');
+    const auto result = ExportAsciiFile(c.window, c.rowStep, c.colStep, reader, out, nullptr, '.');
     const std::string text = ReadFile(out);
     EXPECT_EQ(Taken(text), c.expected);
     EXPECT_EQ(result.Records, static_cast<int>(c.expected.size()));
@@ -92,14 +94,13 @@ TEST(AsciiExport, WorkedExampleLines) {
   std::filesystem::path dem = tmp.Path() / "T.dem";
   WriteFile(dem.string(), "");
   std::filesystem::resize_file(dem, 6000 * 4800 * 2);
-  TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(dem.string()));
+  TileSetReader reader(TileSet::SingleTile(h, dem.string()));
   const std::string out = tmp / "out.txt";
-  ExportAsciiFile(h, {1, 2, 1, 3}, 1, 1, store, out, nullptr, '.');
+  ExportAsciiFile({1, 2, 1, 3}, 1, 1, reader, out, nullptr, '.');
   EXPECT_EQ(ReadFile(out), "89.9875,-139.9875,0\r\n");
-  ExportAsciiFile(h, {5999, 6001, 4799, 4801}, 1, 1, store, out, nullptr, '.');
+  ExportAsciiFile({5999, 6001, 4799, 4801}, 1, 1, reader, out, nullptr, '.');
   EXPECT_EQ(ReadFile(out), "40.0041666666867,-100.004166666683,0\r\n");
-  ExportAsciiFile(h, {1, 2, 1, 3}, 1, 1, store, out, nullptr, ',');
+  ExportAsciiFile({1, 2, 1, 3}, 1, 1, reader, out, nullptr, ',');
   EXPECT_EQ(ReadFile(out), "89,9875,-139,9875,0\r\n");
 }
 
@@ -110,8 +111,7 @@ TEST(AsciiExport, BundledTileLines) {
   const std::string dir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
-  TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(TileSamplePath(dir)));
+  TileSetReader reader(TileSet::SingleTile(h, TileSamplePath(dir)));
   TempDir tmp;
   const std::string out = tmp / "out.txt";
   struct Case {
@@ -131,7 +131,7 @@ TEST(AsciiExport, BundledTileLines) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(1, sep) + " steps " + std::to_string(c.rowStep) + " " + std::to_string(c.colStep));
       const SelectionWindow w{1, 91, 1, 96};  // past the tile by one, as at full extent
-      const auto result = ExportAsciiFile(h, w, c.rowStep, c.colStep, store, out, nullptr, sep);
+      const auto result = ExportAsciiFile(w, c.rowStep, c.colStep, reader, out, nullptr, sep);
       EXPECT_EQ(result.Records, c.records);
       std::vector<std::string> lines;
       const std::string text = ReadFile(out);
@@ -161,29 +161,28 @@ TEST(AsciiExport, BundledTileLines) {
 TEST(AsciiExport, ProgressRangeAndHiding) {
   TempDir tmp;
   DemTileHeader h = Tile(10, 5);
-  TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(WriteSamples(tmp, h, [](int, int) { return 1; })));
+  TileSetReader reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int, int) { return 1; })));
   struct Seen : ProgressBar {
     int maxPosition = -1;
     void Changed() override {
       if (Visible()) maxPosition = std::max(maxPosition, Position());
     }
   } bar;
-  ExportAsciiFile(h, {1, 9, 1, 5}, 2, 0, store, tmp / "out.txt", &bar, '.');
+  ExportAsciiFile({1, 9, 1, 5}, 2, 0, reader, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 4);  // (9 - 1) div 2
   EXPECT_EQ(bar.maxPosition, 4);
   EXPECT_FALSE(bar.Visible());
   // A row step of 0 takes every row, and the bar counts them.
-  ExportAsciiFile(h, {1, 9, 1, 5}, 0, 0, store, tmp / "out.txt", &bar, '.');
+  ExportAsciiFile({1, 9, 1, 5}, 0, 0, reader, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 8);
   EXPECT_EQ(bar.maxPosition, 8);
   EXPECT_EQ(ReadFile(tmp / "out.txt").size(), 9u * 5u * std::string("8,4,1\r\n").size());
   // A last row past the tile does not leave the bar short of its end.
-  ExportAsciiFile(h, {1, 11, 1, 5}, 1, 0, store, tmp / "out.txt", &bar, '.');
+  ExportAsciiFile({1, 11, 1, 5}, 1, 0, reader, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 9);
   EXPECT_EQ(bar.Position(), 9);
   bar.SetVisible(true);
-  EXPECT_THROW(ExportAsciiFile(h, {1, 9, 1, 5}, 1, 0, store, tmp / "no/such/out.txt", &bar, '.'),
+  EXPECT_THROW(ExportAsciiFile({1, 9, 1, 5}, 1, 0, reader, tmp / "no/such/out.txt", &bar, '.'),
                FileError);
   EXPECT_FALSE(bar.Visible());
 }
@@ -193,11 +192,11 @@ TEST(AsciiExport, RefusedRunsLeaveTheOutputAsItWas) {
   DemTileHeader h = Tile(9, 5);
   const std::string out = tmp / "out.txt";
   WriteFile(out, "earlier lines\r\n");
-  TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(WriteSamples(tmp, h, [](int, int) { return 1; })));
+  const std::string dem = WriteSamples(tmp, h, [](int, int) { return 1; });
+  TileSetReader reader(TileSet::SingleTile(h, dem));
 
   try {  // inverted by RowStep rows or more
-    ExportAsciiFile(h, {5, 2, 1, 5}, 1, 0, store, out, nullptr, '.');
+    ExportAsciiFile({5, 2, 1, 5}, 1, 0, reader, out, nullptr, '.');
     ADD_FAILURE() << "inverted window accepted";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("negative"), std::string::npos) << e.what();
@@ -205,8 +204,9 @@ TEST(AsciiExport, RefusedRunsLeaveTheOutputAsItWas) {
   EXPECT_EQ(ReadFile(out), "earlier lines\r\n");
 
   h.NumRow = 10;  // the file holds 9 rows of 5: 90 bytes, 100 needed
+  TileSetReader tooShort(TileSet::SingleTile(h, dem));
   try {
-    ExportAsciiFile(h, {1, 9, 1, 5}, 1, 0, store, out, nullptr, '.');
+    ExportAsciiFile({1, 9, 1, 5}, 1, 0, tooShort, out, nullptr, '.');
     ADD_FAILURE() << "short sample file accepted";
   } catch (const Error& e) {
     const std::string what = e.what();
@@ -215,22 +215,21 @@ TEST(AsciiExport, RefusedRunsLeaveTheOutputAsItWas) {
     EXPECT_NE(what.find("need 100 bytes"), std::string::npos) << what;
   }
   EXPECT_EQ(ReadFile(out), "earlier lines\r\n");
-  EXPECT_THROW(ExportAsciiFile(h, {1, 9, 1, 5}, 1, 0, store, tmp / "new.txt", nullptr, '.'), Error);
+  EXPECT_THROW(ExportAsciiFile({1, 9, 1, 5}, 1, 0, tooShort, tmp / "new.txt", nullptr, '.'), Error);
   EXPECT_FALSE(std::filesystem::exists(tmp / "new.txt"));
 }
 
 TEST(AsciiExport, OutputFailuresNameTheFile) {
   TempDir tmp;
   DemTileHeader h = Tile(9, 5);
-  TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(WriteSamples(tmp, h, [](int, int) { return 1; })));
+  TileSetReader reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int, int) { return 1; })));
   const std::pair<std::string, std::string> cases[] = {
       {tmp / "missing/out.txt", "Can not create " + tmp / "missing/out.txt" + ": No such file or directory"},
       {"/dev/full", "Can not write /dev/full: No space left on device"},
   };
   for (const auto& [path, message] : cases) {
     try {
-      ExportAsciiFile(h, {1, 9, 1, 5}, 1, 0, store, path, nullptr, '.');
+      ExportAsciiFile({1, 9, 1, 5}, 1, 0, reader, path, nullptr, '.');
       ADD_FAILURE() << path << " accepted";
     } catch (const FileError& e) {
       EXPECT_EQ(std::string(e.what()), message);
@@ -243,13 +242,12 @@ TEST(AsciiExport, OutputFailuresNameTheFile) {
 TEST(AsciiExport, FailedWriteMidwayNamesTheFile) {
   TempDir tmp;
   const DemTileHeader h = Tile(600, 600);
-  TileSampleStore store;
-  ASSERT_TRUE(store.OpenTileSamples(WriteSamples(tmp, h, [](int r, int k) { return r + k; })));
+  TileSetReader reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int r, int k) { return r + k; })));
   const std::string out = tmp / "out.txt";
   test::ScriptedCalls calls;
   calls.Fail(test::Call::Write, 2, ENOSPC);
   try {
-    ExportAsciiFile(h, {1, 600, 1, 600}, 1, 0, store, out, nullptr, '.');
+    ExportAsciiFile({1, 600, 1, 600}, 1, 0, reader, out, nullptr, '.');
     ADD_FAILURE() << "failed write not raised";
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "Can not write " + out + ": No space left on device");

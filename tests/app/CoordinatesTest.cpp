@@ -123,6 +123,8 @@ TEST(FormatCoordinate, DegreesMinutesSecondsToATenth) {
   EXPECT_EQ(FormatDms(-33.867912, kLat, ','), "33\u00B052'04,5\"S");
   EXPECT_EQ(FormatDms(5.99999999, kLon, '.'), "6\u00B000'00.0\"E");  // the carry reaches the degrees
   EXPECT_EQ(FormatDms(-0.00000001, kLat, '.'), "0\u00B000'00.0\"N");
+  EXPECT_EQ(FormatDms(252, kLon, '.'), "108\u00B000'00.0\"W");  // a longitude past the 180th meridian
+  EXPECT_EQ(FormatDms(-190.5, kLon, '.'), "169\u00B030'00.0\"E");
   EXPECT_EQ(FormatDms(NAN, kLat, '.'), "");
   EXPECT_EQ(FormatDms(1e300, kLon, '.'), "");
 }

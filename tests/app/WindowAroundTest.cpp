@@ -49,7 +49,7 @@ DemTileHeader QuarterDegreeTile() { return test::TileHeaderOf(8, 10, 50, 6, 0.25
 struct Case {
   const char* what;
   LatLonBox box;
-  std::int32_t north, south, west, east;  // boundaries
+  std::int64_t north, south, west, east;  // boundaries
   const char* cut;
 };
 
@@ -112,6 +112,51 @@ TEST(TileWindowOf, RefusesABoxBesideTheTile) {
   DemTileHeader zeroStep = h;
   zeroStep.StepLon = 0;
   EXPECT_THROW(TileWindowOf(zeroStep, {49, 48, 6, 7}), Error);
+}
+
+// A set's box round the globe, one degree a sample: 180 rows by 360 columns,
+// the north-west sample at 90 N, 180 W, so the last column lies at 179 E.
+TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
+  const DemTileHeader h = test::TileHeaderOf(180, 360, 90, -180, 1, 1);
+  const WindowFrame globe{true, 360};
+  const struct {
+    const char* what;
+    LatLonBox box;
+    std::int64_t west, east;
+  } cases[] = {
+      // Columns 359 (178 E) to 362 (181 E, one turn past 179 W).
+      {"given east", {10, 9, 178.5, 181.5}, 358, 362},
+      {"given west", {10, 9, -181.5, -178.5}, 358, 362},
+      {"a turn away", {10, 9, 538.5, 541.5}, 358, 362},
+      // Wider than a turn: one turn from where its west edge falls.
+      {"wider than the globe", {10, 9, -200, 200}, 340, 700},
+  };
+  for (const auto& c : cases) {
+    const TileWindow w = TileWindowOf(h, c.box, globe);
+    EXPECT_EQ(w.WestBoundary, c.west) << c.what;
+    EXPECT_EQ(w.EastBoundary, c.east) << c.what;
+    EXPECT_EQ(w.CutMessage, "") << c.what;
+    EXPECT_EQ(w.West, WestEastEdgeAt(h, c.west)) << c.what;
+    EXPECT_EQ(w.East, WestEastEdgeAt(h, c.east)) << c.what;
+  }
+  // The edits take the window past the box's east edge as it stands.
+  const TileWindow across = TileWindowOf(h, {10, 9, 178.5, 181.5}, globe);
+  EXPECT_FLOAT_EQ(across.East, 182);
+  EXPECT_LE(across.East, EdgesForTile(h, true).seLon2.MaxValue());
+  const SelectionWindow s = ComputeSelectionWindow(h, across.North, across.South, across.West, across.East);
+  EXPECT_EQ(s.FirstCol, 359);
+  EXPECT_EQ(s.LastCol - 1, 362);
+
+  // The same box on the same box that does not wrap is cut, and the user is
+  // told of the set's edges, not a tile's.
+  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.5, 181.5}, {true, 0}).CutMessage, "The window was cut at the set's eastern edge.");
+  EXPECT_EQ(TileWindowOf(h, {95, 89.5, 0, 1}, globe).CutMessage, "The window was cut at the set's northern edge.");
+  try {
+    TileWindowOf(h, {-91, -95, 0, 1}, globe);
+    ADD_FAILURE() << "a box south of the globe was taken";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "The window around the point lies beyond the set: it holds no sample");
+  }
 }
 
 // The window around a point of the sample tile (LUX30's header): 20 km

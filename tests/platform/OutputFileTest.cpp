@@ -82,6 +82,38 @@ TEST(OutputFile, TargetKeepsItsBytesUntilTheNewFileIsClosed) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "new.txt"));
 }
 
+// An existing target trades names with the new file, which is the target
+// at once, and the old one goes under the name the new one had; where names
+// cannot be swapped, or there is no target yet, the new file is renamed.
+TEST(OutputFile, ExistingTargetIsSwappedOutAndRemoved) {
+  TempDir tmp;
+  const std::string path = tmp / "out.grd";
+  WriteFile(path, "earlier");
+  {
+    ScriptedCalls calls;
+    WriteWhole(path, "second");
+    EXPECT_EQ(calls.Made(Call::Rename), 1);
+    EXPECT_EQ(calls.MadeOn(".out.grd.partial-", Call::Unlink), 1);
+  }
+  EXPECT_EQ(ReadFile(path), "second");
+  EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"out.grd"});
+  {
+    ScriptedCalls calls;
+    calls.Fail(Call::Rename, 1, EINVAL);  // a file system that cannot swap
+    WriteWhole(path, "third");
+    EXPECT_EQ(calls.Made(Call::Rename), 2);
+  }
+  EXPECT_EQ(ReadFile(path), "third");
+  {
+    ScriptedCalls calls;
+    WriteWhole(tmp / "new.grd", "first");
+    EXPECT_EQ(calls.Made(Call::Rename), 2);
+    EXPECT_EQ(calls.Made(Call::Unlink), 0);
+  }
+  EXPECT_EQ(ReadFile(tmp / "new.grd"), "first");
+  EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"new.grd", "out.grd"}));
+}
+
 TEST(OutputFile, NewFilesGetTheUmasksModeAndEarlierFilesKeepTheirs) {
   TempDir tmp;
   const mode_t mask = ::umask(022);

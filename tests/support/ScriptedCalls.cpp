@@ -183,6 +183,11 @@ int ScriptedCalls::Rename(const char* from, const char* to) {
   return turn.error ? Failed(turn.error) : sys::Calls::Rename(from, to);
 }
 
+int ScriptedCalls::Renameat2(const char* from, const char* to, unsigned flags) {
+  const Turn turn = Next(Call::Rename, 0, {from, to});
+  return turn.error ? Failed(turn.error) : sys::Calls::Renameat2(from, to, flags);
+}
+
 int ScriptedCalls::Unlink(const char* path) {
   const Turn turn = Next(Call::Unlink, 0, {path});
   return turn.error ? Failed(turn.error) : sys::Calls::Unlink(path);

@@ -64,6 +64,9 @@ class ScriptedCalls : public sys::Calls {
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
   int Rename(const char* from, const char* to) override;
+  // A swap of two names counts as a rename: one fault script serves both
+  // ways of putting a file in place.
+  int Renameat2(const char* from, const char* to, unsigned flags) override;
   int Unlink(const char* path) override;
   int Flock(int fd, int operation) override;
   void* Mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) override;

@@ -37,7 +37,9 @@ void WriteAll(const std::string& path, std::FILE* f, const void* data, std::size
   if (std::fwrite(data, 1, n, f) != n) throw FileError(SystemErrorText("Can not write", path, errno));
 }
 
-void WriteHeader(const std::string& path, const DemTileHeader& h) {
+}  // namespace
+
+void WriteTileHeader(const std::string& path, const DemTileHeader& h) {
   const std::string rowBytes = std::to_string(2 * h.NumCol);
   const std::string text = "BYTEORDER      M\nLAYOUT       BIL\nNROWS         " + std::to_string(h.NumRow) +
                            "\nNCOLS         " + std::to_string(h.NumCol) +
@@ -58,6 +60,8 @@ void WriteHeader(const std::string& path, const DemTileHeader& h) {
   }
   if (std::fclose(f) != 0) throw FileError(SystemErrorText("Can not write", path, errno));
 }
+
+namespace {
 
 void WriteSamples(const std::string& path, const DemTileHeader& h, const std::function<int(int, int)>& sample) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -99,9 +103,14 @@ std::string WriteTile(const std::string& parent, const std::string& name, const 
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw FileError("Can not create " + dir + ": " + ec.message());
-  WriteHeader(dir + "/" + name + ".hdr", h);
-  WriteSamples(dir + "/" + name + ".dem", h, sample);
+  WriteTileFiles(dir + "/" + name + ".hdr", dir + "/" + name + ".dem", h, sample);
   return dir;
+}
+
+void WriteTileFiles(const std::string& headerPath, const std::string& samplePath, const DemTileHeader& h,
+                    const std::function<int(int, int)>& sample) {
+  WriteTileHeader(headerPath, h);
+  WriteSamples(samplePath, h, sample);
 }
 
 std::string DataDir() {

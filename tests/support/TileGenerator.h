@@ -29,6 +29,14 @@ std::string EnsureTile(const std::string& parent, const std::string& name,
 std::string WriteTile(const std::string& parent, const std::string& name, const DemTileHeader& header,
                       const std::function<int(int, int)>& sample);
 
+// Writes header as a tile's header text to path.
+void WriteTileHeader(const std::string& path, const DemTileHeader& header);
+
+// Writes the header and the samples of a tile to the two paths given, a
+// tile's files wherever they lie (a set holds them as pairs too).
+void WriteTileFiles(const std::string& headerPath, const std::string& samplePath, const DemTileHeader& header,
+                    const std::function<int(int, int)>& sample);
+
 // Where the benchmarks keep the tile and their outputs: $OROLITH_BENCH_DATA,
 // else bench/data.
 std::string DataDir();

@@ -119,12 +119,11 @@ TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
     SCOPED_TRACE(c.north + " " + c.south + " " + c.west + " " + c.east);
     TypeEdges(c, '.');
     // What the window's grid conversion does with these spin values.
-    const GridExportPlan plan = PlanGridExport(form.TileHeader, form.Edges());
+    const GridExportPlan plan = PlanGridExport(TileSet::SingleTile(form.TileHeader, TileSamplePath(kTile)), form.Edges());
     GridFile grid;
     grid.GridName = tmp / "window.grd";
-    TileSampleStore samples;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, plan, TileSamplePath(kTile), samples, stop);
+    const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
     ASSERT_EQ(outcome.Result, GridExportResult::Written);
     EXPECT_TRUE(outcome.Errors.empty());
 

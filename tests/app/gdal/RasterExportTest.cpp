@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/gdal/TileRaster.h"
+#include "app/gdal/WindowRaster.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
 #include "tests/support/AsNobody.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TileGenerator.h"
+#include "tests/support/TileSetGenerator.h"
 
 namespace orolith {
 namespace {
@@ -68,10 +69,12 @@ GridExportPlan InnerWindow(const DemTileHeader& h) {
   edges.seLat2 = static_cast<float>(RowLatitude(h, 71));
   edges.seLon1 = static_cast<float>(ColumnLongitude(h, 6));
   edges.seLon2 = static_cast<float>(ColumnLongitude(h, 81));
-  return PlanGridExport(h, edges);
+  return PlanGridExport(TileSet::SingleTile(h, TileSamplePath(kLux)), edges);
 }
 
-GridExportPlan WholeTile(const DemTileHeader& h) { return PlanGridExport(h, EdgesForTile(h).Values()); }
+GridExportPlan WholeTile(const DemTileHeader& h, const std::string& samples = TileSamplePath(kLux)) {
+  return PlanGridExport(TileSet::SingleTile(h, samples), EdgesForTile(h).Values());
+}
 
 struct SeenProgress : ProgressBar {
   int highest = -1;
@@ -111,7 +114,7 @@ TEST_P(RasterFormats, WindowReadsBackWithEveryHeightOnItsSample) {
   const std::string out = tmp / c.file;
   SeenProgress progress;
   std::atomic<bool> stop{false};
-  const GridExportOutcome outcome = RunTileRasterExport({out, c.driver, {}}, plan, TileSamplePath(kLux), &progress, stop);
+  const GridExportOutcome outcome = RunWindowRasterExport({out, c.driver, {}}, plan, &progress, stop);
   ASSERT_EQ(outcome.Result, GridExportResult::Written) << (outcome.Errors.empty() ? "" : outcome.Errors.front());
   EXPECT_TRUE(outcome.Errors.empty());
   EXPECT_EQ(progress.Max(), 60);
@@ -189,7 +192,7 @@ TEST(RasterExport, NetCdfCoordinatesAreTheSamplePositions) {
   const DemTileHeader h = HeaderOf(kLux);
   const std::string out = tmp / "w.nc";
   std::atomic<bool> stop{false};
-  ASSERT_EQ(RunTileRasterExport({out, "netCDF", {}}, InnerWindow(h), TileSamplePath(kLux), nullptr, stop).Result,
+  ASSERT_EQ(RunWindowRasterExport({out, "netCDF", {}}, InnerWindow(h), nullptr, stop).Result,
             GridExportResult::Written);
   auto values = [&](const char* variable) {
     Dataset d = Open("NETCDF:" + out + ":" + variable);
@@ -219,10 +222,10 @@ TEST(RasterExport, GeoTiffDefaultsCogOverviewsAndOptionsOverThem) {
   header.NumRow = 1100;
   header.NumCol = 1300;
   const std::string tile = bench::WriteTile(tmp.Path().string(), "BIG", header, bench::GeneratedSample);
-  const GridExportPlan plan = WholeTile(header);
+  const GridExportPlan plan = WholeTile(header, TileSamplePath(tile));
   std::atomic<bool> stop{false};
   auto write = [&](const std::string& out, const char* driver, std::vector<std::string> options) {
-    const GridExportOutcome o = RunTileRasterExport({out, driver, options}, plan, TileSamplePath(tile), nullptr, stop);
+    const GridExportOutcome o = RunWindowRasterExport({out, driver, options}, plan, nullptr, stop);
     EXPECT_EQ(o.Result, GridExportResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
     return Open(out);
   };
@@ -355,7 +358,7 @@ TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
     TempDir tmp;
     const std::string out = tmp / "lux.out";
     std::atomic<bool> stop{false};
-    ASSERT_EQ(RunTileRasterExport({out, driver, {}}, plan, TileSamplePath(kLux), nullptr, stop).Result,
+    ASSERT_EQ(RunWindowRasterExport({out, driver, {}}, plan, nullptr, stop).Result,
               GridExportResult::Written);
     const auto size = static_cast<rlim_t>(fs::file_size(out));
     const std::vector<std::string> names = Names(tmp.Path());
@@ -365,7 +368,7 @@ TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
       GridExportOutcome o;
       {
         FileSizeLimit limited(limit);
-        o = RunTileRasterExport({out, driver, {}}, plan, TileSamplePath(kLux), nullptr, stop);
+        o = RunWindowRasterExport({out, driver, {}}, plan, nullptr, stop);
       }
       EXPECT_EQ(o.Result, GridExportResult::Failed);
       ASSERT_EQ(o.Errors.size(), 1u);
@@ -390,7 +393,7 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   auto write = [&] {
     std::atomic<bool> stop{false};
     const GridExportOutcome o =
-        RunTileRasterExport({out, "GTiff", {}}, WholeTile(h), TileSamplePath(kLux), nullptr, stop);
+        RunWindowRasterExport({out, "GTiff", {}}, WholeTile(h), nullptr, stop);
     std::string seen = o.Result == GridExportResult::Failed ? "failed" : "not failed";
     for (const std::string& e : o.Errors) seen += "\n" + e;
     return seen;
@@ -403,7 +406,7 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"lux.tif"});
 }
 
-TEST(TileRaster, SamplesThatCannotBeReadWriteNothing) {
+TEST(WindowRaster, SamplesThatCannotBeReadWriteNothing) {
   TempDir tmp;
   const DemTileHeader h = HeaderOf(kLux);
   const std::string out = tmp / "lux.tif";
@@ -419,12 +422,57 @@ TEST(TileRaster, SamplesThatCannotBeReadWriteNothing) {
            {shortFile, "The sample file " + shortFile +
                            " is too short: it holds 1000 bytes, but 90 rows of 95 samples need 17100 bytes"}}) {
     std::atomic<bool> stop{false};
-    const GridExportOutcome o = RunTileRasterExport({out, "GTiff", {}}, WholeTile(h), c.samples, nullptr, stop);
+    const GridExportOutcome o = RunWindowRasterExport({out, "GTiff", {}}, WholeTile(h, c.samples), nullptr, stop);
     EXPECT_EQ(o.Result, GridExportResult::Failed);
     EXPECT_EQ(o.Errors, std::vector<std::string>{c.error});
   }
   EXPECT_EQ(ReadFile(out), "earlier");
   EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"lux.tif", "short.dem"}));
+}
+
+// A window across the border of two tiles of a set is one raster: every
+// height the one its sample has in the tile the set was cut from, every
+// pixel centred on that sample's position, no seam at the border.
+TEST(WindowRaster, WindowAcrossTwoTilesOfASetReadsBackAsOne) {
+  TempDir tmp;
+  DemTileHeader big = bench::FullSizeTileHeader();
+  big.NumRow = 20;
+  big.NumCol = 30;
+  auto height = [](int r, int k) { return (r + k) % 9 == 0 ? -9999 : 100 * r + k; };
+  const std::string setDir = tmp / "SET";
+  fs::create_directory(setDir);
+  bench::WriteSplitTile(setDir, big, height, {}, {16});  // columns 1..15 and 16..30
+  const std::shared_ptr<const TileSet> set = DiscoverTileSet(setDir);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->Tiles().size(), 2u);
+  // Rows 4..15 and columns 9..22 of the big tile, across the cut.
+  const EdgeValues edges{static_cast<float>(RowLatitude(big, 4)), static_cast<float>(RowLatitude(big, 16)),
+                         static_cast<float>(ColumnLongitude(big, 9)), static_cast<float>(ColumnLongitude(big, 23))};
+  const GridExportPlan plan = PlanGridExport(set, edges);
+  ASSERT_EQ(plan.Cape.NumRow, 12);
+  ASSERT_EQ(plan.Cape.NumCol, 14);
+  const std::string out = tmp / "w.tif";
+  std::atomic<bool> stop{false};
+  const GridExportOutcome o = RunWindowRasterExport({out, "GTiff", {}}, plan, nullptr, stop);
+  ASSERT_EQ(o.Result, GridExportResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
+
+  Dataset d = Open(out);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->GetRasterXSize(), 14);
+  ASSERT_EQ(d->GetRasterYSize(), 12);
+  double gt[6];
+  ASSERT_EQ(d->GetGeoTransform(gt), CE_None);
+  std::vector<double> heights(14 * 12);
+  ASSERT_EQ(d->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 14, 12, heights.data(), 14, 12, GDT_Float64, 0, 0),
+            CE_None);
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 14; ++j) {
+      const int r = 4 + i, k = 9 + j;
+      EXPECT_NEAR(gt[0] + (j + 0.5) * gt[1] + (i + 0.5) * gt[2], ColumnLongitude(big, k), 1e-9) << r << "," << k;
+      EXPECT_NEAR(gt[3] + (j + 0.5) * gt[4] + (i + 0.5) * gt[5], RowLatitude(big, r), 1e-9) << r << "," << k;
+      EXPECT_EQ(heights[static_cast<std::size_t>(i) * 14 + j], height(r, k)) << r << "," << k;
+    }
+  }
 }
 
 TEST(RasterExport, FormatsByNameAndExtension) {

@@ -119,7 +119,8 @@ TEST_F(Remembering, RecentTilesNewestFirstAndAMissingOneTakenOff) {
     form.UseSettings(&settings);
     form.OpenTile(QString::fromStdString(a));
     form.OpenTile(QString::fromStdString(b));
-    form.OpenTile(tmp.Path().c_str());  // a failed load is not a tile loaded
+    std::filesystem::create_directory(tmp / "empty");
+    form.OpenTile(QString::fromStdString(tmp / "empty"));  // a failed load is not a tile loaded
     EXPECT_EQ(form.RecentTiles(), (std::vector<std::string>{b, a}));
     EXPECT_EQ(MenuTexts(form.RecentTiles1),
               (QStringList{"&1 " + QString::fromStdString(b), "&2 " + QString::fromStdString(a)}));
@@ -264,7 +265,8 @@ TEST_F(Dropping, ATileOrOneOfItsFilesLoadsAsADoubleClickDoes) {
 
   // A directory without a tile takes the load's failure path, as a
   // double-click on it would.
-  EXPECT_TRUE(Drop(&form, {Local(tmp.Path().string())}));
+  std::filesystem::create_directory(tmp / "empty");
+  EXPECT_TRUE(Drop(&form, {Local(tmp / "empty")}));
   EXPECT_FALSE(form.seLat1->isVisibleTo(&form));
   EXPECT_TRUE(dialogs.Boxes().empty());
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/Coordinates.h"
@@ -77,7 +78,8 @@ TEST_F(WindowAround, AvailableWhileATileIsLoaded) {
   EXPECT_FALSE(form.WindowAround1->isEnabled());
   form.OpenTile(QString::fromStdString(tile));
   EXPECT_TRUE(form.WindowAround1->isEnabled());
-  form.OpenTile(tmp.Path().c_str());  // no tile there: the load fails
+  std::filesystem::create_directory(tmp / "empty");
+  form.OpenTile(QString::fromStdString(tmp / "empty"));  // no tile there: the load fails
   EXPECT_FALSE(form.WindowAround1->isEnabled());
 }
 

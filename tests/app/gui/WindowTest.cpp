@@ -121,7 +121,9 @@ TEST_F(Window, UpperCaseTileFilesLoad) {
 // directories without one.
 TEST_F(Window, DirectoriesWithoutATileTakeTheSilentFailurePath) {
   const std::string good = MakeTile("GOOD", kWorkedHeader);
-  for (const std::string& dir : {tmp.Path().string(), std::string("/")}) {
+  // A directory without a header or tiles, and the root directory.
+  std::filesystem::create_directories(tmp / "EMPTY");
+  for (const std::string& dir : {tmp / "EMPTY", std::string("/")}) {
     Load(good);
     ASSERT_TRUE(TileShown());
     Load(dir);
@@ -176,9 +178,11 @@ TEST_F(Window, OpenTileLoadsItAndShowsItsDirectory) {
   EXPECT_EQ(form.DOTree->Directory().toStdString(), samples + "/LUX30");
   EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 90 and Cols 95");
   // A directory without a tile: the silent failure path, the tree still on it.
-  form.OpenTile(QString::fromStdString(samples));
+  const std::string empty = tmp / "EMPTY";
+  std::filesystem::create_directories(empty);
+  form.OpenTile(QString::fromStdString(empty));
   EXPECT_FALSE(AnySpinShown());
-  EXPECT_EQ(form.DOTree->Directory().toStdString(), samples);
+  EXPECT_EQ(form.DOTree->Directory().toStdString(), empty);
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 

@@ -1,0 +1,71 @@
+// The main window during a grid conversion of the whole full-size tile
+// (bench/data, generated on first use), the preview closed: the longest gap
+// between the ticks of a 5 ms timer on the window's thread, from the
+// command until the controls are back, the event loop turning as the
+// program's does. Each run is reported on its own.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/gui/Main.h"
+#include "bench/FullTile.h"
+#include "bench/StallMeter.h"
+#include "bench/WindowBenchMain.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TileGenerator.h"
+
+namespace {
+
+using namespace orolith;
+
+void BM_GridConversionStall(benchmark::State& state) {
+  DemTileHeader header;
+  const std::string dir = bench::FullTile(header);
+  const std::string grid = bench::DataDir() + "/" + bench::kFullTileName + "-window-bench.grd";
+  test::ScriptedDialogs dialogs;
+  bench::StallMeter meter;
+  TForm1 form;
+  form.show();
+  form.OpenTile(QString::fromStdString(dir));
+  double stall = 0, idle = 0;
+  for (auto _ : state) {
+    // The machine's own share: the same meter while the window does nothing.
+    state.PauseTiming();
+    QElapsedTimer clock;
+    clock.start();
+    meter.Start();
+    bench::TurnEventLoopUntil([&] { return clock.elapsed() >= 200; }, 1000);
+    idle = meter.StopMs();
+    state.ResumeTiming();
+    dialogs.saveAnswers.push_back(grid);
+    meter.Start();
+    form.ToGSGrid1Click();
+    if (!bench::TurnEventLoopUntil([&] { return !form.GridExportRunning(); }, 120000)) {
+      state.SkipWithError("the conversion did not end");
+      return;
+    }
+    stall = meter.StopMs();
+  }
+  state.counters["stall_ms"] = stall;
+  state.counters["idle_stall_ms"] = idle;
+  std::filesystem::remove(grid);
+  if (!dialogs.Errors().empty()) state.SkipWithError(dialogs.Errors().front().c_str());
+}
+// Each repetition converts onto the grid the one before it wrote, as a user
+// converting again does.
+BENCHMARK(BM_GridConversionStall)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+
+}  // namespace
+
+int main(int argc, char** argv) { return orolith::bench::RunWindowBenchmarks(argc, argv); }
