@@ -142,6 +142,20 @@ void StagedOutput::Commit() {
         putBack();
         Fail(shown, refused.error);
       }
+      // Swapped rather than renamed over: as atomic, and ext4 then neither
+      // starts writing the new file back nor frees the old one inside the
+      // call, both on the user's clock. The old file, under the staged name
+      // now, goes with the directory, or back if a later move fails.
+      const sys::Status swapped = sys::Exchange(staged, target);
+      if (swapped.Ok()) {
+        p.kept = staged;
+        placed.push_back(std::move(p));
+        continue;
+      }
+      if (swapped.error != EINVAL && swapped.error != ENOSYS && swapped.error != EOPNOTSUPP) {
+        putBack();
+        Fail(shown, swapped.error);
+      }
       const std::string kept = stage_ + "/.kept-" + name;
       if (sys::Link(target, kept).Ok()) p.kept = kept;
     }

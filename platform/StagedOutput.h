@@ -42,9 +42,10 @@ class StagedOutput {
   // replacing files of the same names, the main file last, and removes the
   // directory. All or none: when a move fails, the files moved before it are
   // put back as they were (the earlier file, or no file) and FileError says
-  // "Can not create <file>: <reason>". An earlier file can only be put back
-  // where the file system gives it a second name (a hard link) while it is
-  // replaced; where it does not, a later failure leaves that one file new.
+  // "Can not create <file>: <reason>". An earlier file is swapped with its
+  // new one where the file system can swap two names, else given a second
+  // name (a hard link) while it is replaced; where neither can be had, a
+  // later failure leaves that one file new.
   void Commit();
   // Removes the hidden directory and everything in it; harmless twice.
   void Discard();

@@ -91,6 +91,34 @@ TEST(StagedOutput, FailedMovePutsBackWhatWasMoved) {
   EXPECT_EQ(ReadFile(tmp / "out.prj"), "earlier prj");
 }
 
+// Where the file system cannot swap two names, the earlier files are kept
+// under second names while they are replaced, and a failure still puts them
+// back.
+TEST(StagedOutput, WithoutSwappingTheEarlierFilesStillComeBack) {
+  TempDir tmp;
+  const std::string path = tmp / "out.asc";
+  WriteFile(path, "earlier grid");
+  WriteFile(tmp / "out.prj", "earlier prj");
+  for (const bool commits : {false, true}) {
+    StagedOutput staged(path);
+    WriteThree(staged, commits ? "new" : "lost");
+    test::ScriptedCalls calls;
+    // out.prj's swap, then out.asc's: the plain moves follow each.
+    calls.FailOn("/out.prj", Call::Rename, 1, EINVAL).FailOn("/out.asc", Call::Rename, 2, EINVAL);
+    if (!commits) calls.FailOn("/out.asc", Call::Rename, 3, EIO);
+    try {
+      staged.Commit();
+      EXPECT_TRUE(commits) << "not refused";
+    } catch (const FileError& e) {
+      EXPECT_FALSE(commits) << e.what();
+    }
+    EXPECT_EQ(calls.MadeOn("/out.prj", Call::Rename), commits ? 2 : 3);  // a third to put it back
+    EXPECT_EQ(ReadFile(path), commits ? "new grid" : "earlier grid");
+    EXPECT_EQ(ReadFile(tmp / "out.prj"), commits ? "new prj" : "earlier prj");
+  }
+  EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"out.asc", "out.asc.aux.xml", "out.prj"}));
+}
+
 TEST(StagedOutput, LinkFollowedAndOnlyPlainFilesReplaced) {
   TempDir tmp;
   fs::create_directory(tmp / "data");
