@@ -488,5 +488,46 @@ TEST(ConvertToolRaster, RefusedOptionLeavesTheEarlierFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);
 }
 
+// The plain tool starts without GDAL and Qt's image code, the grid and text
+// conversions' time being mostly start-up otherwise, and hands what needs
+// them over with the command line untouched: the helper here, beside a copy
+// of the tool, says what it was given.
+TEST(ConvertToolHandOff, PlainToolLinksNoGdalAndHandsOverEveryWord) {
+  const test::ToolRun linked = test::RunTool("readelf", {"-d", kTool});
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  EXPECT_NE(linked.out.find("libQt6Core"), std::string::npos) << linked.out;  // the locale: read truly
+  EXPECT_EQ(linked.out.find("libgdal"), std::string::npos) << linked.out;
+  EXPECT_EQ(linked.out.find("libQt6Gui"), std::string::npos) << linked.out;
+
+  test::TempDir tmp;
+  const std::string tool = tmp / "orolith-convert";
+  std::filesystem::copy_file(kTool, tool);
+  const std::vector<std::string> asked[] = {
+      {"--raster", "a b.tif", "--co", "X=1 2", "--west", "6", "--quiet", kTile},
+      {"--formats"},
+      {"--preview", "p.png", "--", "-tile"},
+  };
+  for (const std::vector<std::string>& args : asked) {
+    const test::ToolRun missing = test::RunTool(tool, args);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "orolith-convert: can not start orolith-convert-gdal (" + tmp / "orolith-convert-gdal" +
+                               ", " + tmp / "../libexec/orolith/orolith-convert-gdal" + "): No such file or directory\n");
+  }
+  // A grid conversion is the plain tool's own, a refused line its own to refuse.
+  const test::ToolRun grid = test::RunTool(tool, {"--quiet", "--grid", tmp / "own.grd", kTile});
+  EXPECT_EQ(grid.status, 0) << grid.err;
+  EXPECT_EQ(test::RunTool(tool, {"--raster", "x.tif", "--grid", "y.grd", kTile}).status, 2);
+
+  test::WriteFile(tmp / "orolith-convert-gdal", "#!/bin/sh\nfor word in \"$@\"; do printf '[%s]' \"$word\"; done\n");
+  std::filesystem::permissions(tmp / "orolith-convert-gdal", std::filesystem::perms::owner_all);
+  for (const std::vector<std::string>& args : asked) {
+    const test::ToolRun run = test::RunTool(tool, args);
+    std::string expected;
+    for (const std::string& word : args) expected += "[" + word + "]";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+}
+
 }  // namespace
 }  // namespace orolith

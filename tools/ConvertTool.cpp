@@ -1,0 +1,307 @@
+#include "tools/ConvertTool.h"
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/GridExport.h"
+#include "app/TextConversion.h"
+#include "app/TileHeader.h"
+#include "app/WindowAround.h"
+#include "controls/SpinValue.h"
+#include "grid/GridFile.h"
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+
+namespace orolith::tools {
+
+constexpr char kConvertProgram[] = "orolith-convert";
+constexpr char kConvertUsage[] =
+    "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
+    "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
+    "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
+    "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
+    "       orolith-convert --formats\n"
+    "\n"
+    "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
+    "NAME/NAME.dem), or out of the tile set in SET_DIR (tile directories,\n"
+    "NAME.hdr + NAME.dem pairs and SRTM .hgt files, read as one tile), and\n"
+    "writes it as latitude,longitude,height text (--text), as a Surfer 6 binary\n"
+    "grid (--grid) or through GDAL in a raster format (--raster), and/or draws\n"
+    "the tile or set with the window on it (--preview). An omitted edge is the\n"
+    "tile's own edge; numbers are read with \".\" as the decimal point. On a set\n"
+    "around the globe the east edge may lie past 180 (--west 170 --east 190).\n"
+    "\n"
+    "  --north, --south, --west, --east\n"
+    "             the window's edges (default: the tile's own), taken as if typed\n"
+    "             into the window's edge boxes: decimal degrees (50.1, -6.25) or\n"
+    "             degrees, minutes and seconds with a hemisphere letter\n"
+    "             (49°36'30\"N, \"N 49 36.5\", \"W 70 12\"; a minus sign is S or W)\n"
+    "  --around LAT,LON\n"
+    "             the window around this point instead of the four edges: the\n"
+    "             samples whose cells a box of the given size around it touches,\n"
+    "             held to the tile (a message says where the tile cut it)\n"
+    "  --size W[xH][km|deg]\n"
+    "             with --around, the box's width and height (H = W when left\n"
+    "             out) in kilometres (the default) or degrees; kilometres are\n"
+    "             taken on a sphere of radius 6371.0088 km, east and west along\n"
+    "             the point's parallel. With --preview and without --around, the\n"
+    "             same as --preview-size\n"
+    "  --radius KM\n"
+    "             with --around, the square that holds the circle of this radius\n"
+    "  --text FILE\n"
+    "             write latitude,longitude,height lines, no-data samples left out\n"
+    "  --row-step N, --col-step N\n"
+    "             pass over N rows (columns) between the ones written (default 0:\n"
+    "             every sample; the window's input boxes start at 1)\n"
+    "  --grid FILE\n"
+    "             write a Surfer 6 binary grid, no-data samples blank (at most\n"
+    "             32767 columns and rows)\n"
+    "  --raster FILE\n"
+    "             write the grid's rows and columns through GDAL: 16-bit heights\n"
+    "             with the tile's no-data code (floating point with the blank\n"
+    "             1.70141e38 in Surfer grids), EPSG:4326, every pixel centred on\n"
+    "             its sample. The format follows the extension: .tif GeoTIFF\n"
+    "             (tiled, DEFLATE, predictor, all cores), .asc ESRI ASCII grid,\n"
+    "             .nc netCDF\n"
+    "  --format NAME\n"
+    "             the GDAL raster format of --raster, e.g. COG (cloud-optimised\n"
+    "             GeoTIFF) or GS7BG (Surfer 7 grid; a .grd alone is --grid's)\n"
+    "  --co KEY=VALUE\n"
+    "             a creation option of the format, over the default of its key;\n"
+    "             any number of times\n"
+    "  --formats  list the raster formats that can be written, and exit\n"
+    "  --preview FILE.png\n"
+    "             write the tile preview as PNG: shaded relief, no-data samples\n"
+    "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
+    "             the right and bottom edges on its east and south edges; the\n"
+    "             window drawn one pixel wide in magenta (#FF00FF, a colour the\n"
+    "             relief never takes) along the pixel rows and columns of its\n"
+    "             edges. With --text or --grid, the preview is written first\n"
+    "  --preview-size N\n"
+    "             the preview's longer side in pixels (default 1024, at most 8192)\n"
+    "  --quiet    no progress bar on a terminal\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+namespace {
+
+constexpr std::int32_t kMaxPreviewSize = 8192;
+
+Extended CoordinateArgument(const std::string& word, CoordinateAxis axis, const std::string& option) {
+  const Reading<Extended> r = ParseCoordinate(word, axis, '.');
+  if (!r.Ok())
+    throw UsageError(option + ": \"" + word + "\" is not a " +
+                     (axis == CoordinateAxis::Latitude ? "latitude" : "longitude") + ": " + r.Error);
+  return r.Value;
+}
+
+// What the window's edge box reads from the word (any number, bounded later
+// as the box bounds it), else a coordinate in one of the written forms.
+float EdgeArgument(const std::string& word, CoordinateAxis axis, const std::string& option) {
+  if (const std::optional<float> v = spin::ParseValue(word, '.')) return *v;
+  return static_cast<float>(CoordinateArgument(word, axis, option));
+}
+
+std::pair<Extended, Extended> PointArgument(const std::string& word) {
+  const std::size_t comma = word.find(',');
+  if (comma == std::string::npos || word.find(',', comma + 1) != std::string::npos)
+    throw UsageError("--around: \"" + word + "\" is not LAT,LON (one comma between them; \".\" as the decimal point)");
+  return {CoordinateArgument(word.substr(0, comma), CoordinateAxis::Latitude, "--around"),
+          CoordinateArgument(word.substr(comma + 1), CoordinateAxis::Longitude, "--around")};
+}
+
+WindowSize SizeArgument(const Reading<WindowSize>& r, const std::string& word, const std::string& option) {
+  if (!r.Ok()) throw UsageError(option + ": \"" + word + "\" is not a size: " + r.Error);
+  return r.Value;
+}
+
+std::int32_t PreviewSizeArgument(const std::string& word, const std::string& option) {
+  const std::int32_t size = IntegerArgument(word, option);
+  if (size < 1 || size > kMaxPreviewSize)
+    throw UsageError(option + ": " + std::to_string(size) + " lies outside 1.." + std::to_string(kMaxPreviewSize));
+  return size;
+}
+
+// --size is the window's size with --around; without it, the preview's size
+// as it always was.
+void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size, const std::optional<std::string>& radius) {
+  if (!o.around) {
+    if (radius) throw UsageError("--radius goes with --around");
+    if (!size) return;
+    if (!o.previewFile) throw UsageError("--size goes with --around or --preview");
+    if (o.previewSizeGiven) throw UsageError("give one of --size and --preview-size");
+    o.previewSize = PreviewSizeArgument(*size, "--size");
+    o.previewSizeGiven = true;
+    return;
+  }
+  if (o.north || o.south || o.west || o.east)
+    throw UsageError("--around sets all four edges: leave out --north, --south, --west and --east");
+  if (size && radius) throw UsageError("give one of --size and --radius");
+  if (!size && !radius) throw UsageError("--around needs --size or --radius");
+  o.aroundSize = size ? SizeArgument(ParseWindowSize(*size), *size, "--size")
+                      : SizeArgument(ParseRadius(*radius), *radius, "--radius");
+}
+
+
+// The window around the point: its edges placed as the window's dialog
+// places them, and the user told when the tile (the set) cut the box.
+void SetEdgesAround(ConvertOptions& o, const TileSet& source) {
+  const auto [lat, lon] = *o.around;
+  const TileWindow w = TileWindowOf(
+      source.Box(), BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize), FrameOf(source));
+  if (!w.CutMessage.empty()) CurrentDialogs().MessageBox(w.CutMessage);
+  o.north = w.North;
+  o.south = w.South;
+  o.west = w.West;
+  o.east = w.East;
+}
+
+// The edges as the window holds them after loading the tile and having the
+// given ones typed into its spin edits.
+EdgeValues EdgesOf(const TileSet& source, const ConvertOptions& o) {
+  const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
+  EdgeValues e = loaded.Values();
+  if (o.north) e.seLat1 = WrittenEdgeValue(loaded.seLat1, *o.north);
+  if (o.south) e.seLat2 = WrittenEdgeValue(loaded.seLat2, *o.south);
+  if (o.west) e.seLon1 = WrittenEdgeValue(loaded.seLon1, *o.west);
+  if (o.east) e.seLon2 = WrittenEdgeValue(loaded.seLon2, *o.east);
+  return e;
+}
+
+int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                  ProgressBar* progress) {
+  const TextConversionRequest request{source, e, o.rowStep, o.colStep, *o.textFile};
+  const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
+  CurrentDialogs().MessageBox(RecordsMessage(records));
+  return kExitOk;
+}
+
+// The header as any reader of the written file sees it.
+rcGridCape WrittenCape(const std::string& path) {
+  GridFile grid;
+  grid.GridName = path;
+  grid.OpenGSGrid();
+  try {
+    grid.GetGridCape();
+  } catch (const InvalidOpError&) {
+    // A grid one node wide or high has no spacing to derive (0 / 0); the
+    // stored fields have been read before that.
+  }
+  const rcGridCape cape = grid.Cape;
+  grid.CloseGSGrid();
+  return cape;
+}
+
+int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+                  ProgressBar* progress) {
+  const GridExportPlan plan = PlanGridExport(source, e);
+  GridFile grid;
+  grid.GridName = *o.gridFile;
+  grid.SetProgressBar(progress);
+  // An interrupt ends the whole run (ToolMain), so nothing here asks the
+  // conversion to stop.
+  const std::atomic<bool> neverStopped{false};
+  const GridExportOutcome outcome = RunGridExport(grid, plan, neverStopped);
+  for (const std::string& error : outcome.Errors) ReportFailure(error);
+  if (outcome.Result != GridExportResult::Written) return kExitError;
+
+  const rcGridCape cape = WrittenCape(*o.gridFile);
+  std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
+  summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
+                                    : std::string("no heights");
+  CurrentDialogs().MessageBox(summary);
+  return kExitOk;
+}
+
+// The set in the directory, or the tile there, as a double-click loads it.
+std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
+  if (std::shared_ptr<const TileSet> set = DiscoverTileSet(dir)) return set;
+  DemTileHeader header;
+  ReadTileHeader(TileHeaderPath(dir), header);
+  return TileSet::SingleTile(header, TileSamplePath(dir));
+}
+
+}  // namespace
+
+ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve) {
+  ConvertOptions o;
+  CommandLine line = ToolCommandLine(o);
+  auto edge = [&line](const char* name, CoordinateAxis axis, std::optional<float>& edge) {
+    line.Option(name, [name, axis, &edge](const std::string& word) { edge = EdgeArgument(word, axis, name); });
+  };
+  auto word = [&line](const char* name, std::optional<std::string>& value) {
+    line.Option(name, [&value](const std::string& word) { value = word; });
+  };
+  auto step = [&line, &o](const char* name, std::int32_t& step) {
+    line.Option(name, [name, &step, &o](const std::string& word) {
+      step = IntegerArgument(word, name);
+      o.stepGiven = true;
+    });
+  };
+  edge("--north", CoordinateAxis::Latitude, o.north);
+  edge("--south", CoordinateAxis::Latitude, o.south);
+  edge("--west", CoordinateAxis::Longitude, o.west);
+  edge("--east", CoordinateAxis::Longitude, o.east);
+  line.Option("--around", [&o](const std::string& word) { o.around = PointArgument(word); });
+  std::optional<std::string> size, radius;
+  word("--size", size);
+  word("--radius", radius);
+  word("--text", o.textFile);
+  word("--grid", o.gridFile);
+  word("--raster", o.rasterFile);
+  word("--format", o.format);
+  line.Option("--co", [&o](const std::string& word) { o.creationOptions.push_back(word); });
+  line.Flag("--formats", o.listFormats);
+  word("--preview", o.previewFile);
+  line.Option("--preview-size", [&o](const std::string& word) {
+    o.previewSize = PreviewSizeArgument(word, "--preview-size");
+    o.previewSizeGiven = true;
+  });
+  step("--row-step", o.rowStep);
+  step("--col-step", o.colStep);
+  const std::vector<std::string> operands = line.Read(args);
+  if (o.help || o.version || o.listFormats) return o;
+  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
+    throw UsageError("give one of --text, --grid and --raster");
+  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.previewFile)
+    throw UsageError("give --text, --grid, --raster or --preview");
+  if (o.previewSizeGiven && !o.previewFile) throw UsageError("--preview-size goes with --preview");
+  ReadWindowAround(o, size, radius);
+  if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
+  if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
+    throw UsageError("--format and --co go with --raster");
+  if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
+  if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
+  o.tileDir = operands[0];
+  // The tree names directories without a closing "/"; the tile's name is the
+  // last component.
+  while (o.tileDir.size() > 1 && o.tileDir.back() == '/') o.tileDir.pop_back();
+  return o;
+}
+
+void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
+
+bool NeedsExtras(const ConvertOptions& o) { return o.rasterFile || o.listFormats || o.previewFile; }
+
+int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
+  if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
+  if (o.listFormats) return extras->ListFormats();
+  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
+  if (o.around) SetEdgesAround(o, *source);
+  const EdgeValues edges = EdgesOf(*source, o);
+  if (o.previewFile) extras->WritePreview(o, source, edges);
+  std::optional<TerminalProgressBar> bar;
+  if (ProgressWanted(o.quiet)) bar.emplace();
+  ProgressBar* progress = bar ? &*bar : nullptr;
+  if (o.textFile) return ConvertToText(o, source, edges, progress);
+  if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
+  if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, progress);
+  return kExitOk;
+}
+
+}  // namespace orolith::tools
