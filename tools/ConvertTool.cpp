@@ -129,7 +129,8 @@ std::int32_t PreviewSizeArgument(const std::string& word, const std::string& opt
 
 // --size is the window's size with --around; without it, the preview's size
 // as it always was.
-void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size, const std::optional<std::string>& radius) {
+void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
+                      const std::optional<std::string>& radius) {
   if (!o.around) {
     if (radius) throw UsageError("--radius goes with --around");
     if (!size) return;

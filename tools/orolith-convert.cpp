@@ -19,7 +19,8 @@ namespace {
 bool ForTheFullBuild(int argc, char** argv) {
   using namespace orolith;
   try {
-    const tools::ConvertOptions o = tools::ParseConvertArguments(std::vector<std::string>(argv + 1, argv + argc), nullptr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const tools::ConvertOptions o = tools::ParseConvertArguments(args, nullptr);
     return !o.help && !o.version && tools::NeedsExtras(o);
   } catch (const UsageError&) {
     return false;

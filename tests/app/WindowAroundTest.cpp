@@ -149,7 +149,8 @@ TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
 
   // The same box on the same box that does not wrap is cut, and the user is
   // told of the set's edges, not a tile's.
-  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.5, 181.5}, {true, 0}).CutMessage, "The window was cut at the set's eastern edge.");
+  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.5, 181.5}, {true, 0}).CutMessage,
+            "The window was cut at the set's eastern edge.");
   EXPECT_EQ(TileWindowOf(h, {95, 89.5, 0, 1}, globe).CutMessage, "The window was cut at the set's northern edge.");
   try {
     TileWindowOf(h, {-91, -95, 0, 1}, globe);

@@ -510,8 +510,9 @@ TEST(ConvertToolHandOff, PlainToolLinksNoGdalAndHandsOverEveryWord) {
   for (const std::vector<std::string>& args : asked) {
     const test::ToolRun missing = test::RunTool(tool, args);
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "orolith-convert: can not start orolith-convert-gdal (" + tmp / "orolith-convert-gdal" +
-                               ", " + tmp / "../libexec/orolith/orolith-convert-gdal" + "): No such file or directory\n");
+    const std::string looked = tmp / "orolith-convert-gdal" + ", " + tmp / "../libexec/orolith/orolith-convert-gdal";
+    EXPECT_EQ(missing.err,
+              "orolith-convert: can not start orolith-convert-gdal (" + looked + "): No such file or directory\n");
   }
   // A grid conversion is the plain tool's own, a refused line its own to refuse.
   const test::ToolRun grid = test::RunTool(tool, {"--quiet", "--grid", tmp / "own.grd", kTile});

@@ -250,7 +250,8 @@ TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
     around.WidthEdit->setText("0.985");
     around.HeightEdit->setText("0.985");
     around.Unit->setCurrentIndex(1);
-    EXPECT_TRUE(around.Outcome->text().endsWith("of the set: 99 x 99 samples.")) << around.Outcome->text().toStdString();
+    EXPECT_TRUE(around.Outcome->text().endsWith("of the set: 99 x 99 samples."))
+        << around.Outcome->text().toStdString();
     return QDialog::Accepted;
   });
   form.WindowAround1Click();
