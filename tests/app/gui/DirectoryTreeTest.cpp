@@ -45,11 +45,19 @@ class Tree : public ::testing::Test {
     return static_cast<QFileSystemModel*>(form.DOTree->model())->index(QString::fromStdString(tile));
   }
   // Where the tile's row starts in the tree's viewport, once the tree has
-  // opened down to it and scrolled.
+  // opened down to it and the scroll, which follows the layout, has brought
+  // the name whole into view; a slow machine (the thread sanitizer's) takes
+  // longer than any fixed wait. When it never does, the callers' checks say so.
   int NameStart() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return TileIndex().isValid() && form.DOTree->isExpanded(TileIndex().parent()); },
                                 10000));
-    QTest::qWait(400);  // the scroll follows the layout
+    (void)QTest::qWaitFor(
+        [&] {
+          const int left = form.DOTree->visualRect(TileIndex()).left();
+          return left >= 0 &&
+                 left + form.DOTree->sizeHintForIndex(TileIndex()).width() <= form.DOTree->viewport()->width();
+        },
+        10000);
     return form.DOTree->visualRect(TileIndex()).left();
   }
 
