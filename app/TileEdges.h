@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "app/TileHeader.h"
+#include "conversion/SelectionWindow.h"
+#include "sources/TileHeader.h"
 
 namespace orolith {
 
@@ -32,14 +33,6 @@ struct EdgeSetup {
 
   float MinValue() const { return TileSetsMin ? Bound : Layout.Min; }
   float MaxValue() const { return TileSetsMin ? Layout.Max : Bound; }
-};
-
-// The four values the selection arithmetic reads.
-struct EdgeValues {
-  float seLat1 = 0;  // northern edge
-  float seLat2 = 0;  // southern edge
-  float seLon1 = 0;  // western edge
-  float seLon2 = 0;  // eastern edge
 };
 
 struct TileEdgeSetup {

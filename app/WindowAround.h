@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/Coordinates.h"
-#include "app/TileHeader.h"
-#include "app/TileSet.h"
+#include "sources/TileHeader.h"
+#include "sources/TileSet.h"
 
 namespace orolith {
 

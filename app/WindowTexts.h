@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 
 namespace orolith {
 

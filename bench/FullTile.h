@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 #include "tests/support/TileGenerator.h"
 
 namespace orolith::bench {

@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GridExport.h"
+#include "app/TileEdges.h"
+#include "conversion/GridExport.h"
 #include "bench/BestOfFive.h"
 #include "bench/FullTile.h"
 #include "tests/support/TileGenerator.h"

@@ -19,7 +19,7 @@
 
 #include "app/gui/Main.h"
 #include "app/relief/ReliefImage.h"
-#include "app/TileSamples.h"
+#include "sources/TileSamples.h"
 #include "app/gui/TilePreview.h"
 #include "bench/FullTile.h"
 #include "bench/StallMeter.h"

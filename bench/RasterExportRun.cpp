@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/gdal/RasterExport.h"
-#include "app/gdal/WindowRaster.h"
+#include "app/TileEdges.h"
+#include "conversion/gdal/RasterExport.h"
+#include "conversion/gdal/WindowRaster.h"
 
 int main(int argc, char** argv) {
   using namespace orolith;

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/TileSet.h"
+#include "sources/TileSet.h"
 #include "platform/Errors.h"
 #include "tests/support/TileGenerator.h"
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TileSet.h"
+#include "sources/TileSet.h"
 #include "app/relief/TileSetRelief.h"
 #include "app/gui/TilePreview.h"
 #include "bench/StallMeter.h"

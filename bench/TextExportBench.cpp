@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/TextConversion.h"
+#include "app/TileEdges.h"
+#include "conversion/TextConversion.h"
 #include "bench/BestOfFive.h"
 #include "bench/FullTile.h"
 #include "platform/NumberFormat.h"

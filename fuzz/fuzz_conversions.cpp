@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "app/AsciiExport.h"
-#include "app/GridExport.h"
-#include "app/SelectionWindow.h"
-#include "app/TileHeader.h"
-#include "app/TileSet.h"
-#include "app/TileSetReader.h"
+#include "conversion/AsciiExport.h"
+#include "conversion/GridExport.h"
+#include "conversion/SelectionWindow.h"
+#include "sources/TileHeader.h"
+#include "sources/TileSet.h"
+#include "sources/TileSetReader.h"
 #include "grid/GridFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"

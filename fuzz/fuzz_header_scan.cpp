@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "app/SelectionWindow.h"
-#include "app/TileHeader.h"
+#include "conversion/SelectionWindow.h"
+#include "sources/TileHeader.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/TileSet.h"
-#include "app/TileSetReader.h"
+#include "sources/TileSet.h"
+#include "sources/TileSetReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Errors.h"
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/GridExport.h"
-#include "app/TextConversion.h"
-#include "app/TileHeader.h"
+#include "conversion/GridExport.h"
+#include "conversion/TextConversion.h"
+#include "sources/TileHeader.h"
 #include "app/WindowAround.h"
 #include "controls/SpinValue.h"
 #include "grid/GridFile.h"

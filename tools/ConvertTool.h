@@ -15,7 +15,7 @@
 
 #include "app/Coordinates.h"
 #include "app/TileEdges.h"
-#include "app/TileSet.h"
+#include "sources/TileSet.h"
 #include "platform/ProgressBar.h"
 #include "tools/ToolSupport.h"
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "app/GridExport.h"
-#include "app/TileSetReader.h"
-#include "app/gdal/RasterExport.h"
-#include "app/gdal/WindowRaster.h"
+#include "conversion/GridExport.h"
+#include "sources/TileSetReader.h"
+#include "conversion/gdal/RasterExport.h"
+#include "conversion/gdal/WindowRaster.h"
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
 #include "platform/Errors.h"

@@ -1,6 +1,6 @@
 #include "app/gui/GridExportJob.h"
 
-#include "app/gdal/WindowRaster.h"
+#include "conversion/gdal/WindowRaster.h"
 #include "grid/GridFile.h"
 #include "platform/ThreadPriority.h"
 

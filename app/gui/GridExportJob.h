@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "app/GridExport.h"
-#include "app/gdal/RasterExport.h"
+#include "conversion/GridExport.h"
+#include "conversion/gdal/RasterExport.h"
 #include "platform/gui/RelayProgressBar.h"
 
 namespace orolith {

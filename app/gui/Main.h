@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GridExport.h"
+#include "conversion/GridExport.h"
 #include "app/TileEdges.h"
-#include "app/TileHeader.h"
-#include "app/TileSet.h"
+#include "sources/TileHeader.h"
+#include "sources/TileSet.h"
 #include "app/gui/GridExportJob.h"
 #include "app/gui/TilePreviewView.h"
 #include "app/gui/WindowAroundDialog.h"

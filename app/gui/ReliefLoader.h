@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/TileSet.h"
+#include "sources/TileSet.h"
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
 

@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 
 namespace orolith {
 

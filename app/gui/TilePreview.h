@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/TileSet.h"
+#include "sources/TileSet.h"
 #include "app/gui/TilePreviewView.h"
 
 class QDragEnterEvent;

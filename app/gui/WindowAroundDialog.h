@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 #include "app/WindowAround.h"
 
 class QComboBox;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/SelectionWindow.h"
-#include "app/TileSamples.h"
+#include "conversion/SelectionWindow.h"
+#include "sources/TileSamples.h"
 #include "app/relief/ReliefShading.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/TileEdges.h"
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 
 namespace orolith {
 

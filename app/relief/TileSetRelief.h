@@ -21,8 +21,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/TileSet.h"
-#include "app/TileSetReader.h"
+#include "sources/TileSet.h"
+#include "sources/TileSetReader.h"
 #include "app/relief/ReliefImage.h"
 
 namespace orolith {

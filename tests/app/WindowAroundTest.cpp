@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SelectionWindow.h"
+#include "conversion/SelectionWindow.h"
 #include "app/TileEdges.h"
 #include "platform/Errors.h"
 #include "tests/support/TileFixture.h"

@@ -23,7 +23,7 @@
 
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/Main.h"
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 #include "controls/gui/cmSpinExt.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 
 namespace orolith::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TileHeader.h"
+#include "sources/TileHeader.h"
 
 namespace orolith::bench {
 

@@ -13,7 +13,7 @@
 
 #include "tests/support/qt/ToolRunner.h"
 #include "app/gui/DirectoryTree.h"
-#include "app/GridExport.h"
+#include "conversion/GridExport.h"
 #include "app/gui/Main.h"
 #include "controls/gui/cmSpinExt.h"
 #include "platform/NumberFormat.h"

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/SelectionWindow.h"
+#include "conversion/SelectionWindow.h"
 #include "tests/support/TileFixture.h"
 #include "tests/support/gui/WindowFixture.h"
 #include "tests/support/qt/Gdal.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "app/gui/DirectoryTree.h"
-#include "app/GridExport.h"
+#include "conversion/GridExport.h"
 #include "app/gui/Main.h"
 #include "app/gui/ReliefLoader.h"
 #include "app/gui/TilePreview.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/GridExport.h"
+#include "conversion/GridExport.h"
 #include "tests/support/TileFixture.h"
 
 namespace orolith {

@@ -1,0 +1,239 @@
+#include "conversion/gdal/RasterExport.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "conversion/gdal/RowSourceDataset.h"
+#include "grid/GSGridTypes.h"
+#include "platform/Errors.h"
+#include "platform/StagedOutput.h"
+
+namespace orolith {
+
+namespace {
+
+// GDAL's block cache takes a share of the machine's memory by default, and
+// fills it with blocks written while the copy goes on; the rows pass through
+// once, so a few rows of output blocks are all it needs. A size the user
+// sets (GDAL_CACHEMAX) stays.
+constexpr GIntBig kBlockCacheBytes = GIntBig{16} << 20;
+
+void RegisterFormats() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GDALAllRegister();
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
+  });
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// GDAL's messages on this thread, for as long as it lives; nothing reaches
+// standard error.
+class GdalMessages {
+ public:
+  GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Take, this); }
+  ~GdalMessages() { CPLPopErrorHandler(); }
+  GdalMessages(const GdalMessages&) = delete;
+  GdalMessages& operator=(const GdalMessages&) = delete;
+
+  std::vector<std::string> failures;
+  std::vector<std::string> warnings;
+
+ private:
+  static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text) {
+    auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+    // Some formats add the place in GDAL's source on lines of their own.
+    std::string line(text, std::strcspn(text, "\n"));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    if (level == CE_Failure || level == CE_Fatal) self->failures.push_back(std::move(line));
+    else if (level == CE_Warning) self->warnings.push_back(std::move(line));
+  }
+};
+
+// The Surfer grids hold no no-data code of their own, only their blank.
+bool UsesSurferBlank(const std::string& driver) { return driver == "GS7BG" || driver == "GSBG"; }
+
+// 16-bit integers where the format takes them, else 32-bit floats.
+GDALDataType SampleType(GDALDriver& driver) {
+  if (UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
+  const char* types = driver.GetMetadataItem(GDAL_DMD_CREATIONDATATYPES);
+  if (types == nullptr) return GDT_Int16;
+  const CPLStringList listed(CSLTokenizeString(types));
+  if (listed.FindString("Int16") >= 0 || listed.FindString("Float32") < 0) return GDT_Int16;
+  return GDT_Float32;
+}
+
+struct ProgressState {
+  ProgressBar* bar;
+  std::int32_t rows;
+  const std::atomic<bool>* stop;
+  int shown;
+};
+
+int CPL_STDCALL ShowProgress(double complete, const char*, void* data) {
+  auto* state = static_cast<ProgressState*>(data);
+  if (state->bar) {
+    const int done = static_cast<int>(std::lround(std::clamp(complete, 0.0, 1.0) * state->rows));
+    if (done != state->shown) {
+      state->bar->SetPosition(done);
+      state->shown = done;
+    }
+  }
+  return state->stop->load(std::memory_order_relaxed) ? FALSE : TRUE;
+}
+
+std::string OptionKey(const std::string& option) { return Lower(option.substr(0, option.find('='))); }
+
+}  // namespace
+
+const std::vector<RasterFormat>& OfferedRasterFormats() {
+  static const std::vector<RasterFormat> formats{
+      {"GTiff", "GeoTIFF", ".tif"},
+      {"COG", "Cloud-optimised GeoTIFF", ".tif"},
+      {"AAIGrid", "ESRI ASCII grid", ".asc"},
+      {"GS7BG", "Surfer 7 binary grid", ".grd"},
+      {"netCDF", "netCDF", ".nc"},
+  };
+  return formats;
+}
+
+std::string RasterDriverForPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  const std::string extension = Lower(path.substr(dot));
+  if (extension == ".tif" || extension == ".tiff") return "GTiff";
+  if (extension == ".asc") return "AAIGrid";
+  if (extension == ".nc") return "netCDF";
+  return {};
+}
+
+std::vector<RasterDriverInfo> WritableRasterDrivers() {
+  RegisterFormats();
+  std::vector<RasterDriverInfo> drivers;
+  GDALDriverManager* manager = GetGDALDriverManager();
+  for (int i = 0; i < manager->GetDriverCount(); ++i) {
+    GDALDriver* d = manager->GetDriver(i);
+    if (!d->GetMetadataItem(GDAL_DCAP_RASTER)) continue;
+    if (!d->GetMetadataItem(GDAL_DCAP_CREATE) && !d->GetMetadataItem(GDAL_DCAP_CREATECOPY)) continue;
+    const char* title = d->GetMetadataItem(GDAL_DMD_LONGNAME);
+    drivers.push_back({d->GetDescription(), title ? title : ""});
+  }
+  std::sort(drivers.begin(), drivers.end(),
+            [](const RasterDriverInfo& a, const RasterDriverInfo& b) { return Lower(a.Name) < Lower(b.Name); });
+  return drivers;
+}
+
+std::vector<std::string> RasterCreationOptions(const RasterExportRequest& request) {
+  std::vector<std::string> options;
+  if (request.Driver == "GTiff")
+    options = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "PREDICTOR=2",
+               "NUM_THREADS=ALL_CPUS"};
+  else if (request.Driver == "COG")
+    options = {"COMPRESS=DEFLATE", "PREDICTOR=YES", "NUM_THREADS=ALL_CPUS"};
+  for (const std::string& option : request.CreationOptions) {
+    const std::size_t equals = option.find('=');
+    if (equals == std::string::npos || equals == 0)
+      throw Error("A creation option is KEY=VALUE, not \"" + option + "\"");
+    const std::string key = OptionKey(option);
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [&](const std::string& o) { return OptionKey(o) == key; }),
+                  options.end());
+    options.push_back(option);
+  }
+  return options;
+}
+
+GridExportOutcome RunRasterExport(const RasterExportRequest& request, const RasterGeometry& geometry,
+                                  const RasterRowSource& rows, ProgressBar* progress, const std::atomic<bool>& stop) {
+  RegisterFormats();
+  GridExportOutcome outcome;
+  const std::string& path = request.OutputPath;
+  auto end = [&](GridExportResult result, std::optional<std::string> error = std::nullopt) {
+    if (error) outcome.Errors.push_back(std::move(*error));
+    if (progress) progress->SetVisible(false);
+    outcome.Result = result;
+    return outcome;
+  };
+  auto cannotWrite = [&](const std::string& why) {
+    return end(GridExportResult::Failed, "Can not write " + path + ": " + why);
+  };
+
+  GdalMessages messages;
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(request.Driver.c_str());
+  if (!driver || !driver->GetMetadataItem(GDAL_DCAP_RASTER))
+    return cannotWrite("GDAL has no raster format " + request.Driver);
+  if (!driver->GetMetadataItem(GDAL_DCAP_CREATE) && !driver->GetMetadataItem(GDAL_DCAP_CREATECOPY))
+    return cannotWrite("GDAL can not write " + request.Driver + " files");
+  if (geometry.Rows <= 0 || geometry.Cols <= 0) return cannotWrite("the window holds no sample");
+
+  CPLStringList options;
+  try {
+    for (const std::string& option : RasterCreationOptions(request)) options.AddString(option.c_str());
+  } catch (const Error& e) {
+    return cannotWrite(e.what());
+  }
+  // An option the format does not know would otherwise be passed over with
+  // a warning: refused before anything is written.
+  if (!GDALValidateCreationOptions(driver, options.List())) {
+    const std::string why = messages.warnings.empty() ? "a creation option is refused" : messages.warnings.back();
+    return cannotWrite(why);
+  }
+
+  OGRSpatialReference crs;
+  if (crs.importFromEPSG(4326) != OGRERR_NONE) return cannotWrite("GDAL does not know EPSG:4326");
+  crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  const GDALDataType type = SampleType(*driver);
+  const double noData = UsesSurferBlank(request.Driver) ? static_cast<double>(GridBlankStored) : geometry.NoData;
+
+  std::optional<StagedOutput> staged;
+  try {
+    staged.emplace(path);
+  } catch (const FileError& e) {
+    return end(GridExportResult::Failed, e.what());
+  }
+
+  if (progress) {
+    progress->SetMin(0);
+    progress->SetMax(geometry.Rows);
+    progress->SetPosition(0);
+    progress->SetVisible(true);
+  }
+  ProgressState state{progress, geometry.Rows, &stop, 0};
+  RowSourceDataset source(geometry, rows, type, noData, crs);
+  messages.failures.clear();
+  GDALDataset* written =
+      driver->CreateCopy(staged->StagedPath().c_str(), &source, FALSE, options.List(), &ShowProgress, &state);
+  // Closing writes what is still held: its failures count as the copy's.
+  if (written) GDALClose(written);
+
+  if (stop.load()) return end(GridExportResult::Stopped);
+  if (source.RowFailure()) return end(GridExportResult::Failed, *source.RowFailure());
+  if (!written || !messages.failures.empty()) {
+    const std::string why = messages.failures.empty() ? "GDAL could not write it" : messages.failures.front();
+    return cannotWrite(staged->InTargetTerms(why));
+  }
+  try {
+    staged->Commit();
+  } catch (const FileError& e) {
+    return end(GridExportResult::Failed, e.what());
+  }
+  return end(GridExportResult::Written);
+}
+
+}  // namespace orolith
