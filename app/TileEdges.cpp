@@ -5,9 +5,9 @@
 
 namespace orolith {
 
-EdgeValues TileEdgeSetup::Values() const {
-  return {WrittenEdgeValue(seLat1, seLat1.TileEdge), WrittenEdgeValue(seLat2, seLat2.TileEdge),
-          WrittenEdgeValue(seLon1, seLon1.TileEdge), WrittenEdgeValue(seLon2, seLon2.TileEdge)};
+Edges<float> TileEdgeSetup::Values() const {
+  return {WrittenEdgeValue(North, North.TileEdge), WrittenEdgeValue(South, South.TileEdge),
+          WrittenEdgeValue(West, West.TileEdge), WrittenEdgeValue(East, East.TileEdge)};
 }
 
 TileEdgeSetup EdgesForTile(const DemTileHeader& h, bool wraps) {

@@ -36,9 +36,9 @@ struct EdgeSetup {
 };
 
 struct TileEdgeSetup {
-  EdgeSetup seLat1, seLat2, seLon1, seLon2;
+  EdgeSetup North, South, West, East;  // seLat1, seLat2, seLon1, seLon2
   // The values the four edits hold once the load has written them.
-  EdgeValues Values() const;
+  Edges<float> Values() const;
 };
 
 // From the header, each quantity formed in extended precision and stored as a

@@ -17,6 +17,9 @@ std::string TileSummaryText(const DemTileHeader& header);
 // "Selected: Rows <rows> and Cols <cols>".
 std::string SelectionText(std::int32_t rows, std::int32_t cols);
 
+// The error box that refuses a row step of 0 for the text conversion.
+inline constexpr char kRowStepMustNotBeZero[] = "The row step must not be 0";
+
 // "<points> pt".
 std::string PointCountText(std::int64_t points);
 

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "app/TileEdges.h"
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
+#include "conversion/SurferGridSink.h"
 #include "bench/BestOfFive.h"
 #include "bench/FullTile.h"
 #include "tests/support/TileGenerator.h"
@@ -25,8 +26,9 @@ void BM_GridExportFullTile(benchmark::State& state) {
   DemTileHeader header;
   const std::string dir = bench::FullTile(header);
   // The window as the spin edits give it at the tile's full extent.
-  const GridExportPlan plan =
-      PlanGridExport(TileSet::SingleTile(header, TileSamplePath(dir)), EdgesForTile(header).Values());
+  const ConversionRequest request{TileSet::SingleTile(header, TileSamplePath(dir)), EdgesForTile(header).Values(),
+                                  std::nullopt, {}};
+  const GridGeometry grid = PlanConversion(request).Grid;
   const std::string output = bench::DataDir() + "/" + bench::kFullTileName + "-out.grd";
   std::atomic<bool> stop{false};
 
@@ -38,19 +40,17 @@ void BM_GridExportFullTile(benchmark::State& state) {
     std::filesystem::remove(output);
     ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
     state.ResumeTiming();
-    GridFile grid;
-    grid.GridName = output;
+    SurferGridSink sink(output);
     ProgressBar progress;
-    grid.SetProgressBar(&progress);
-    const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
-    if (outcome.Result != GridExportResult::Written) {
+    const ConversionOutcome outcome = RunConversion(request, sink, &progress, stop);
+    if (outcome.Result != ConversionResult::Written) {
       state.SkipWithError(outcome.Errors.empty() ? "failed" : outcome.Errors.front().c_str());
       return;
     }
   }
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(output));
   state.SetBytesProcessed(bytes * state.iterations());
-  state.counters["nodes"] = static_cast<double>(plan.Cape.NumCol) * plan.Cape.NumRow;
+  state.counters["nodes"] = static_cast<double>(grid.ColCount()) * grid.RowCount();
   state.counters["grid_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["samples_MB"] = static_cast<double>(std::filesystem::file_size(TileSamplePath(dir))) / 1e6;
   rusage usage{};

@@ -154,7 +154,7 @@ void BM_WindowStalls(benchmark::State& state) {
     dialogs.saveAnswers.push_back(grid);
     meter.Start();
     form.ToGSGrid1Click();
-    if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 120000)) {
+    if (!QTest::qWaitFor([&] { return !form.ConversionRunning(); }, 120000)) {
       state.SkipWithError("the conversion did not end");
       return;
     }

@@ -9,8 +9,8 @@
 #include <exception>
 
 #include "app/TileEdges.h"
-#include "conversion/gdal/RasterExport.h"
-#include "conversion/gdal/WindowRaster.h"
+#include "conversion/Conversion.h"
+#include "conversion/gdal/RasterSink.h"
 
 int main(int argc, char** argv) {
   using namespace orolith;
@@ -21,15 +21,17 @@ int main(int argc, char** argv) {
   try {
     DemTileHeader header;
     ReadTileHeader(TileHeaderPath(argv[2]), header);
-    const GridExportPlan plan = PlanGridExport(TileSet::SingleTile(header, TileSamplePath(argv[2])), EdgesForTile(header).Values());
+    const ConversionRequest conversion{TileSet::SingleTile(header, TileSamplePath(argv[2])),
+                                       EdgesForTile(header).Values(), std::nullopt, {}};
     RasterExportRequest request;
     request.OutputPath = argv[1];
     request.Driver = RasterDriverForPath(argv[1]);
     if (const char* d = std::getenv("DRIVER")) request.Driver = d;
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunWindowRasterExport(request, plan, nullptr, stop);
+    RasterSink sink(request);
+    const ConversionOutcome outcome = RunConversion(conversion, sink, nullptr, stop);
     for (const std::string& e : outcome.Errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return outcome.Result == GridExportResult::Written ? 0 : 1;
+    return outcome.Result == ConversionResult::Written ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

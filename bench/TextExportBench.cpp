@@ -2,6 +2,7 @@
 // every second row (RowStep 1, ColStep 0), as a user converting a whole tile
 // at half the row density would run it. The tile and the output live in
 // $OROLITH_BENCH_DATA (default bench/data), generated on first use.
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include <string>
 
 #include "app/TileEdges.h"
-#include "conversion/TextConversion.h"
+#include "conversion/Conversion.h"
+#include "conversion/TextSink.h"
 #include "bench/BestOfFive.h"
 #include "bench/FullTile.h"
 #include "platform/NumberFormat.h"
@@ -24,8 +26,9 @@ void BM_TextExportFullTile(benchmark::State& state) {
   const std::string dir = bench::FullTile(header);
   // The window as the spin edits give it at the tile's full extent.
   const std::string output = bench::DataDir() + "/" + bench::kFullTileName + "-out.txt";
-  const TextConversionRequest request{TileSet::SingleTile(header, TileSamplePath(dir)), EdgesForTile(header).Values(),
-                                      1, 0, output};
+  const ConversionRequest request{TileSet::SingleTile(header, TileSamplePath(dir)), EdgesForTile(header).Values(),
+                                  TextSteps{1, 0}, {}};
+  const std::atomic<bool> stop{false};
   ProgressBar progress;
   SetDecimalSeparator('.');
 
@@ -39,7 +42,13 @@ void BM_TextExportFullTile(benchmark::State& state) {
     std::filesystem::remove(output);
     ::sync();  // no earlier run's writing left to wait for, as bench/timing.sh gives the others
     state.ResumeTiming();
-    lines += ConvertTileToText(request, &progress, [](const std::string&) {});
+    TextSink sink(output, '.');
+    const ConversionOutcome outcome = RunConversion(request, sink, &progress, stop);
+    if (outcome.Result != ConversionResult::Written) {
+      state.SkipWithError(outcome.Errors.empty() ? "failed" : outcome.Errors.front().c_str());
+      return;
+    }
+    lines += outcome.Records;
   }
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(output));
   state.SetBytesProcessed(bytes * state.iterations());

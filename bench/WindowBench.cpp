@@ -46,7 +46,7 @@ void BM_GridConversionStall(benchmark::State& state) {
     dialogs.saveAnswers.push_back(grid);
     meter.Start();
     form.ToGSGrid1Click();
-    if (!bench::TurnEventLoopUntil([&] { return !form.GridExportRunning(); }, 120000)) {
+    if (!bench::TurnEventLoopUntil([&] { return !form.ConversionRunning(); }, 120000)) {
       state.SkipWithError("the conversion did not end");
       return;
     }

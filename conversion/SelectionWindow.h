@@ -12,12 +12,16 @@
 
 namespace orolith {
 
-// The four values the selection arithmetic reads.
-struct EdgeValues {
-  float seLat1 = 0;  // northern edge
-  float seLat2 = 0;  // southern edge
-  float seLon1 = 0;  // western edge
-  float seLon2 = 0;  // eastern edge
+// The four edges of a window, north and south in latitude, west and east
+// in longitude: as the edge edits hold them (Edges<float>), as samples or
+// sample boundaries (Edges<std::int64_t>), or some of them
+// (Edges<std::optional<float>>).
+template <typename T>
+struct Edges {
+  T North{};
+  T South{};
+  T West{};
+  T East{};
 };
 
 
@@ -48,6 +52,10 @@ struct SelectionWindow {
 SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, float seLat1, float seLat2,
                                        float seLon1, float seLon2,
                                        const SelectionLimits& limits = kTileSelectionLimits);
+inline SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, const Edges<float>& e,
+                                              const SelectionLimits& limits = kTileSelectionLimits) {
+  return ComputeSelectionWindow(header, e.North, e.South, e.West, e.East, limits);
+}
 
 // What the window shows while the edges move: the steps between the edges,
 // without absolute value or +1 (an inverted window gives negative counts).
@@ -65,6 +73,10 @@ struct SelectionSize {
 SelectionSize ComputeSelectionSize(const DemTileHeader& header, float seLat1, float seLat2,
                                    float seLon1, float seLon2,
                                    const SelectionLimits& limits = kTileSelectionLimits);
+inline SelectionSize ComputeSelectionSize(const DemTileHeader& header, const Edges<float>& e,
+                                          const SelectionLimits& limits = kTileSelectionLimits) {
+  return ComputeSelectionSize(header, e.North, e.South, e.West, e.East, limits);
+}
 
 // rows x cols, IntegerOverflowError beyond -MaxPoints - 1 .. MaxPoints (for a
 // tile, the signed 32-bit range).

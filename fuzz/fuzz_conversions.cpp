@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "conversion/AsciiExport.h"
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
+#include "conversion/SurferGridSink.h"
+#include "conversion/TextSink.h"
 #include "conversion/SelectionWindow.h"
 #include "sources/TileHeader.h"
 #include "sources/TileSet.h"
 #include "sources/TileSetReader.h"
-#include "grid/GridFile.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 
@@ -62,46 +62,42 @@ void CheckTextConversion(const std::shared_ptr<const TileSet>& source, const flo
                          std::int8_t rowStep, std::int8_t colStep, bool wholeTile, bool hasSamples,
                          const std::string& textPath) {
   fuzz::WriteBytes(textPath, kKeep);
-  TileSetReader reader(source);
-  bool finished = false;
-  bool opened = false;
-  AsciiExportResult result;
-  try {
-    opened = reader.Open({});
-    const DemTileHeader& header = source->Box();
-    const SelectionWindow window = ComputeSelectionWindow(header, edges[0], edges[1], edges[2], edges[3]);
-    result = ExportAsciiFile(window, rowStep, colStep, reader, textPath, nullptr, '.');
-    finished = true;
-  } catch (const Error&) {
-  }
-  (void)reader.Close();
+  TextSink sink(textPath, '.');
+  const std::atomic<bool> stop{false};
+  const ConversionOutcome outcome = RunConversion(
+      {source, {edges[0], edges[1], edges[2], edges[3]}, TextSteps{rowStep, colStep}, {}}, sink, nullptr, stop);
+  const bool finished = outcome.Result == ConversionResult::Written;
   const std::string out = fuzz::ReadBytes(textPath);
-  if (finished && CountLines(out) != static_cast<std::size_t>(result.Records))
+  if (!finished && outcome.Errors.empty()) fuzz::Fail("a failed text conversion said nothing");
+  if (finished && CountLines(out) != static_cast<std::size_t>(outcome.Records))
     fuzz::Fail("the record count differs from the lines written");
-  if (!wholeTile && (finished || out != kKeep)) fuzz::Fail("a short sample file touched the output");
-  if (!opened && wholeTile && hasSamples) fuzz::Fail("a sample file with bytes could not be opened");
+  if (!finished && out != kKeep) fuzz::Fail("a failed text conversion touched the output");
+  if (!wholeTile && finished) fuzz::Fail("a short sample file was converted");
+  if (hasSamples && wholeTile && !outcome.Errors.empty() && outcome.Errors.front() == kCannotOpenFile)
+    fuzz::Fail("a sample file with bytes could not be opened");
 }
 
 // The grid conversion, as the window's worker runs it.
 void CheckGridConversion(const std::shared_ptr<const TileSet>& source, const float (&edges)[4], bool wholeTile,
                          const std::string& gridPath) {
+  const ConversionRequest request{source, {edges[0], edges[1], edges[2], edges[3]}, std::nullopt, {}};
+  std::int64_t nodes = 0;
   try {
-    const GridExportPlan plan = PlanGridExport(source, {edges[0], edges[1], edges[2], edges[3]});
-    const std::int64_t nodes = std::int64_t{plan.Cape.NumCol} * plan.Cape.NumRow;
-    if (nodes > kNodeBudget) return;
-    GridFile grid;
-    grid.GridName = gridPath;
-    std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
-    if (grid.Opened()) fuzz::Fail("the grid conversion left a file open");
-    if (outcome.Result == GridExportResult::Failed && outcome.Errors.empty())
-      fuzz::Fail("a failed grid conversion said nothing");
-    if (outcome.Result == GridExportResult::Written) {
-      if (!wholeTile) fuzz::Fail("a grid was written from a short sample file");
-      if (fuzz::ReadBytes(gridPath).size() != static_cast<std::size_t>(56 + 4 * nodes))
-        fuzz::Fail("the grid file has the wrong size");
-    }
+    const GridGeometry grid = PlanConversion(request).Grid;
+    nodes = grid.RowCount() * grid.ColCount();
   } catch (const Error&) {
+    return;
+  }
+  if (nodes > kNodeBudget) return;
+  SurferGridSink sink(gridPath);
+  const std::atomic<bool> stop{false};
+  const ConversionOutcome outcome = RunConversion(request, sink, nullptr, stop);
+  if (outcome.Result == ConversionResult::Failed && outcome.Errors.empty())
+    fuzz::Fail("a failed grid conversion said nothing");
+  if (outcome.Result == ConversionResult::Written) {
+    if (!wholeTile) fuzz::Fail("a grid was written from a short sample file");
+    if (fuzz::ReadBytes(gridPath).size() != static_cast<std::size_t>(56 + 4 * nodes))
+      fuzz::Fail("the grid file has the wrong size");
   }
 }
 

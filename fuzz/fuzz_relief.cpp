@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RenderRelief(*relief, whole, kBackground, image);
   CheckPixels(image);
   const RgbImage before = image;
-  const EdgeValues loaded = EdgesForTile(h).Values();
-  const EdgeValues edges{loaded.seLat1 - offsets[0] * static_cast<float>(h.StepLat) / 16,
-                         loaded.seLat2 - offsets[1] * static_cast<float>(h.StepLat) / 16,
-                         loaded.seLon1 + offsets[2] * static_cast<float>(h.StepLon) / 16,
-                         loaded.seLon2 + offsets[3] * static_cast<float>(h.StepLon) / 16};
+  const Edges<float> loaded = EdgesForTile(h).Values();
+  const Edges<float> edges{loaded.North - offsets[0] * static_cast<float>(h.StepLat) / 16,
+                         loaded.South - offsets[1] * static_cast<float>(h.StepLat) / 16,
+                         loaded.West + offsets[2] * static_cast<float>(h.StepLon) / 16,
+                         loaded.East + offsets[3] * static_cast<float>(h.StepLon) / 16};
   DrawSelectionOutline(image, whole, EdgeOffsetsOf(h, edges));
   for (std::size_t i = 0; i < image.Pixels.size(); ++i)
     if (image.Pixels[i] != before.Pixels[i] && image.Pixels[i] != kSelectionColour)

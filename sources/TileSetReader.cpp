@@ -247,4 +247,10 @@ void TileSetReader::ReadTilePart(std::size_t tile, std::int64_t row0, std::int64
   }
 }
 
+void TileSetReader::Read(const SampleBlock& block, HeightBlock& out) {
+  out.Resize(HeightType::Int16, block.Rows, block.Cols);
+  out.SetNoDataCode(set_->Box().BrackCode);
+  Read(block, out.Int16());
+}
+
 }  // namespace orolith

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/HeightBlock.h"
 #include "sources/TileSet.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
@@ -91,6 +92,9 @@ class TileSetReader {
   // cannot be opened or read now raises SampleReadError; one that has become
   // too short, RequireSampleBytes's Error.
   void Read(const SampleBlock& block, std::int16_t* out);
+  // The same into a block of the set's heights (16-bit samples with the
+  // set's no-data code), sized to block.Rows x block.Cols.
+  void Read(const SampleBlock& block, HeightBlock& out);
 
   // Closes every tile file. Returns "No Closing" for each close that
   // failed, for the caller to show; the files count as closed either way.

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/GridExport.h"
-#include "conversion/TextConversion.h"
+#include "conversion/Conversion.h"
+#include "conversion/SurferGridSink.h"
+#include "conversion/TextSink.h"
 #include "sources/TileHeader.h"
 #include "app/WindowAround.h"
 #include "controls/SpinValue.h"
@@ -164,21 +165,31 @@ void SetEdgesAround(ConvertOptions& o, const TileSet& source) {
 
 // The edges as the window holds them after loading the tile and having the
 // given ones typed into its spin edits.
-EdgeValues EdgesOf(const TileSet& source, const ConvertOptions& o) {
+Edges<float> EdgesOf(const TileSet& source, const ConvertOptions& o) {
   const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
-  EdgeValues e = loaded.Values();
-  if (o.north) e.seLat1 = WrittenEdgeValue(loaded.seLat1, *o.north);
-  if (o.south) e.seLat2 = WrittenEdgeValue(loaded.seLat2, *o.south);
-  if (o.west) e.seLon1 = WrittenEdgeValue(loaded.seLon1, *o.west);
-  if (o.east) e.seLon2 = WrittenEdgeValue(loaded.seLon2, *o.east);
+  Edges<float> e = loaded.Values();
+  if (o.north) e.North = WrittenEdgeValue(loaded.North, *o.north);
+  if (o.south) e.South = WrittenEdgeValue(loaded.South, *o.south);
+  if (o.west) e.West = WrittenEdgeValue(loaded.West, *o.west);
+  if (o.east) e.East = WrittenEdgeValue(loaded.East, *o.east);
   return e;
 }
 
-int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+// Runs request into sink, its failures shown; true when written.
+bool Run(const ConversionRequest& request, Sink& sink, ProgressBar* progress) {
+  // An interrupt ends the whole run (ToolMain), so nothing here asks the
+  // conversion to stop.
+  const std::atomic<bool> neverStopped{false};
+  const ConversionOutcome outcome = RunConversion(request, sink, progress, neverStopped);
+  for (const std::string& error : outcome.Errors) ReportFailure(error);
+  return outcome.Result == ConversionResult::Written;
+}
+
+int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
                   ProgressBar* progress) {
-  const TextConversionRequest request{source, e, o.rowStep, o.colStep, *o.textFile};
-  const std::int32_t records = ConvertTileToText(request, progress, ReportFailure);
-  CurrentDialogs().MessageBox(RecordsMessage(records));
+  TextSink sink(*o.textFile);
+  if (!Run({source, e, TextSteps{o.rowStep, o.colStep}, {}}, sink, progress)) return kExitError;
+  CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
   return kExitOk;
 }
 
@@ -198,19 +209,10 @@ rcGridCape WrittenCape(const std::string& path) {
   return cape;
 }
 
-int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
                   ProgressBar* progress) {
-  const GridExportPlan plan = PlanGridExport(source, e);
-  GridFile grid;
-  grid.GridName = *o.gridFile;
-  grid.SetProgressBar(progress);
-  // An interrupt ends the whole run (ToolMain), so nothing here asks the
-  // conversion to stop.
-  const std::atomic<bool> neverStopped{false};
-  const GridExportOutcome outcome = RunGridExport(grid, plan, neverStopped);
-  for (const std::string& error : outcome.Errors) ReportFailure(error);
-  if (outcome.Result != GridExportResult::Written) return kExitError;
-
+  SurferGridSink sink(*o.gridFile);
+  if (!Run({source, e, std::nullopt, {}}, sink, progress)) return kExitError;
   const rcGridCape cape = WrittenCape(*o.gridFile);
   std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
   summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
@@ -294,7 +296,7 @@ int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   if (o.listFormats) return extras->ListFormats();
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
   if (o.around) SetEdgesAround(o, *source);
-  const EdgeValues edges = EdgesOf(*source, o);
+  const Edges<float> edges = EdgesOf(*source, o);
   if (o.previewFile) extras->WritePreview(o, source, edges);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();

@@ -55,9 +55,9 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 struct ConvertExtras {
   int (*ListFormats)();
   void (*WritePreview)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
-                       const EdgeValues& edges);
+                       const Edges<float>& edges);
   int (*ConvertToRaster)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
-                         const EdgeValues& edges, ProgressBar* progress);
+                         const Edges<float>& edges, ProgressBar* progress);
 };
 
 // Whether the command line asks for what only the full tool does.

@@ -10,10 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
+#include "conversion/gdal/RasterSink.h"
 #include "sources/TileSetReader.h"
-#include "conversion/gdal/RasterExport.h"
-#include "conversion/gdal/WindowRaster.h"
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
 #include "platform/Errors.h"
@@ -40,17 +39,18 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
   throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
 }
 
-int ConvertToRaster(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& e,
+int ConvertToRaster(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
                     ProgressBar* progress) {
-  const GridExportPlan plan = PlanGridExport(source, e);
-  const RasterExportRequest request{*o.rasterFile, *o.format, o.creationOptions};
+  const ConversionRequest request{source, e, std::nullopt, {}};
+  RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   // An interrupt ends the whole run (ToolMain) and takes the staged files
   // with it, so nothing here asks the export to stop.
   const std::atomic<bool> neverStopped{false};
-  const GridExportOutcome outcome = RunWindowRasterExport(request, plan, progress, neverStopped);
+  const ConversionOutcome outcome = RunConversion(request, sink, progress, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
-  if (outcome.Result != GridExportResult::Written) return kExitError;
-  CurrentDialogs().MessageBox(FormatInteger(plan.Cape.NumCol) + " columns x " + FormatInteger(plan.Cape.NumRow) +
+  if (outcome.Result != ConversionResult::Written) return kExitError;
+  const GridGeometry grid = PlanConversion(request).Grid;
+  CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
                               " rows, " + *o.format);
   return kExitOk;
 }
@@ -62,7 +62,7 @@ int ListFormats() {
 }
 
 // The window's preview of the tile or set, whole, with the selection on it.
-void WritePreview(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const EdgeValues& edges) {
+void WritePreview(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& edges) {
   RgbImage image;
   if (source->IsSingleTile()) {
     const DemTileHeader& header = source->Box();

@@ -28,9 +28,11 @@
 #include "app/RecentTiles.h"
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/FormScale.h"
-#include "app/gui/GridExportJob.h"
+#include "app/gui/ConversionJob.h"
 #include "conversion/SelectionWindow.h"
-#include "conversion/TextConversion.h"
+#include "conversion/SurferGridSink.h"
+#include "conversion/TextSink.h"
+#include "conversion/gdal/RasterSink.h"
 #include "app/WindowTexts.h"
 #include "app/gui/TileDrop.h"
 #include "app/gui/TilePreview.h"
@@ -109,7 +111,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  FGridExport.reset();  // stops a run still going
+  FConversion.reset();  // stops a run still going
   TileFilePath.clear();
 }
 
@@ -333,10 +335,10 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
 
   // Every value write may run the change handler, which may fail the load.
   const TileEdgeSetup edges = EdgesForTile(h, FLoadedSet && FLoadedSet->Wraps());
-  ApplyEdge(seLat1, edges.seLat1);
-  ApplyEdge(seLat2, edges.seLat2);
-  ApplyEdge(seLon1, edges.seLon1);
-  ApplyEdge(seLon2, edges.seLon2);
+  ApplyEdge(seLat1, edges.North);
+  ApplyEdge(seLat2, edges.South);
+  ApplyEdge(seLon1, edges.West);
+  ApplyEdge(seLon2, edges.East);
 
   SetStatusPanel(1, QString::fromStdString(PointCountText(PointCount(h.NumRow, h.NumCol, Limits()))));
   SetEdgeControlsVisible(true);
@@ -355,7 +357,7 @@ void TForm1::ShowLoadedTile(const std::string& directory) {
   WindowAround1->setEnabled(Process1->menuAction()->isEnabled());
   if (FPreview && FPreview->isVisible()) {
     ShowLoadedInPreview();
-    FPreview->SetEdges(Edges());
+    FPreview->SetEdges(EdgeValues());
   }
 }
 
@@ -375,7 +377,7 @@ void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
   edit->SetIncrement(setup.Increment);
 }
 
-EdgeValues TForm1::Edges() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
+Edges<float> TForm1::EdgeValues() const { return {seLat1->Value(), seLat2->Value(), seLon1->Value(), seLon2->Value()}; }
 
 const SelectionLimits& TForm1::Limits() const {
   return FLoadedSet ? FLoadedSet->Limits() : kTileSelectionLimits;
@@ -403,10 +405,10 @@ void TForm1::LoadFailed() {
 }
 
 void TForm1::seLon1Change() {
-  const EdgeValues e = Edges();
+  const Edges<float> e = EdgeValues();
   // First, so that an error below leaves no stale rectangle.
   if (FPreview) FPreview->SetEdges(e);
-  const SelectionSize size = ComputeSelectionSize(TileHeader, e.seLat1, e.seLat2, e.seLon1, e.seLon2, Limits());
+  const SelectionSize size = ComputeSelectionSize(TileHeader, e.North, e.South, e.West, e.East, Limits());
   SetStatusPanel(1, QString::fromStdString(PointCountText(size.Points)));
   Label2->SetCaption(SelectionText(size.Rows, size.Cols));
 }
@@ -488,32 +490,20 @@ void TForm1::UnlockAfterConversion() {
   Panel2->show();
 }
 
+// The text conversion runs in the background as the grids do: the window
+// stays responsive, and closing it stops the conversion.
 bool TForm1::ExportAscii(int RowStep, int ColStep) {
   LockForConversion();
-  const TextConversionRequest request{ConversionSource(), Edges(), RowStep, ColStep, SaveDialog1FileName};
-  std::int32_t records = 0;
+  bConversionRunning = true;
+  bTextConversion = true;
   try {
-    records = ConvertTileToText(request, &Progress(), [](const std::string& failure) {
-      CurrentDialogs().ErrorBox(failure);
-    });
-  } catch (const SamplesNotLoaded& e) {
-    CurrentDialogs().ErrorBox(e.what());
-    UnlockAfterConversion();
-    return false;
+    StartConversion({ConversionSource(), EdgeValues(), TextSteps{RowStep, ColStep}, {}},
+                    [path = SaveDialog1FileName] { return std::make_unique<TextSink>(path); });
   } catch (...) {
-    // The error reaches the error box after the window is whole again.
-    UnlockAfterConversion();
+    ConversionEnded(nullptr);
     throw;
   }
-  for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
-  UnlockAfterConversion();
-  CurrentDialogs().MessageBox(RecordsMessage(records));
   return true;
-}
-
-void TForm1::LockForGridExport() {
-  bGridExportRunning = true;
-  SetConversionCommandsEnabled(false);  // the panel goes only once a file is chosen
 }
 
 void TForm1::ToGSGrid1Click() {
@@ -522,14 +512,18 @@ void TForm1::ToGSGrid1Click() {
         if (!GSGrid1->SaveGSGridDlg("Save GS Grid As...")) return std::nullopt;
         return GSGrid1->GridName;
       },
-      [](GridExportPlan plan, const std::string& output) { return GridConversionWork(std::move(plan), output); });
+      [](const std::string& output) -> SinkMaker {
+        return [output] { return std::make_unique<SurferGridSink>(output); };
+      });
 }
 
 void TForm1::ToOtherFormat1Click() {
   std::string driver;
   StartGridExport([this, &driver] { return ChooseRasterFile(driver); },
-                  [&driver](GridExportPlan plan, const std::string& output) {
-                    return RasterConversionWork({output, driver, {}}, std::move(plan));
+                  [&driver](const std::string& output) -> SinkMaker {
+                    return [request = RasterExportRequest{output, driver, {}}] {
+                      return std::make_unique<RasterSink>(request);
+                    };
                   });
 }
 
@@ -551,48 +545,65 @@ std::optional<std::string> TForm1::ChooseRasterFile(std::string& driver) {
 }
 
 void TForm1::StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
-                             const MakeExportWork& makeWork) {
-  LockForGridExport();
-  GridExportPlan plan;
+                             const MakeSink& makeSink) {
+  // The panel goes only once a file is chosen.
+  bConversionRunning = true;
+  bTextConversion = false;
+  SetConversionCommandsEnabled(false);
+  ConversionRequest request{ConversionSource(), EdgeValues(), std::nullopt, {}};
   try {
-    plan = PlanGridExport(ConversionSource(), Edges());
+    PlanConversion(request);
   } catch (const std::exception& e) {
     CurrentDialogs().ErrorBox(e.what());
-    GridExportEnded(nullptr);
+    ConversionEnded(nullptr);
     return;
   }
   try {
     const std::optional<std::string> output = chooseOutput();
     if (!output) {
-      GridExportEnded(nullptr);
+      ConversionEnded(nullptr);
       return;
     }
     Panel2->hide();
     SetStatusPanel(0, QString::fromStdString(*output));
-    // The outcome arrives as a queued call: an error there must not unwind
-    // through the event loop's frames.
-    FGridExport = std::make_unique<GridExportJob>(
-        makeWork(std::move(plan), *output), this, Progress(),
-        [this](const GridExportOutcome& outcome) { Guarded([this, &outcome] { GridExportEnded(&outcome); })(); });
-    FGridExport->Start();
+    StartConversion(std::move(request), makeSink(*output));
   } catch (...) {
     // Whatever failed before the worker took over, the window comes back.
-    FGridExport.reset();
-    GridExportEnded(nullptr);
+    ConversionEnded(nullptr);
     throw;
   }
 }
 
-void TForm1::GridExportEnded(const GridExportOutcome* outcome) {
-  if (FGridExport) {
-    FGridExport->ApplyProgress();
-    FGridExport.reset();  // the worker has delivered its outcome and ends
+void TForm1::StartConversion(ConversionRequest request, SinkMaker makeSink) {
+  // The outcome arrives as a queued call: an error there must not unwind
+  // through the event loop's frames.
+  FConversion = std::make_unique<ConversionJob>(
+      ConversionWork(std::move(request), std::move(makeSink)), this, Progress(),
+      [this](const ConversionOutcome& outcome) { Guarded([this, &outcome] { ConversionEnded(&outcome); })(); });
+  FConversion->Start();
+}
+
+void TForm1::ConversionEnded(const ConversionOutcome* outcome) {
+  if (FConversion) {
+    FConversion->ApplyProgress();
+    FConversion.reset();  // the worker has delivered its outcome and ends
   }
+  const bool text = bTextConversion;
+  if (!outcome) {
+    UnlockAfterConversion();
+    bConversionRunning = false;
+    return;
+  }
+  const bool written = outcome->Result == ConversionResult::Written;
+  // A text written beeps before the window comes back and tells its count
+  // after; everything else comes back first and tells then.
+  if (text && written)
+    for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
   UnlockAfterConversion();
-  bGridExportRunning = false;
-  if (!outcome) return;
+  bConversionRunning = false;
   for (const std::string& error : outcome->Errors) CurrentDialogs().ErrorBox(error);
-  if (outcome->Result == GridExportResult::Written)
+  if (text && written) CurrentDialogs().MessageBox(RecordsMessage(outcome->Records));
+  if (!text && written)
     for (int i = 0; i < 3; ++i) CurrentDialogs().Beep();
 }
 
@@ -600,7 +611,7 @@ void TForm1::TilePreview1Click() {
   if (!FPreview) {
     FPreview = new TilePreviewWindow(this);
     connect(FPreview, &TilePreviewWindow::EdgesChosen, this,
-            [this](const ChosenEdges& e) { Guarded([&] { WriteEdges(e); })(); });
+            [this](const Edges<std::optional<float>>& e) { Guarded([&] { WriteEdges(e); })(); });
     connect(FPreview, &TilePreviewWindow::Dropped, this,
             [this](const QMimeData* data) { Guarded([&] { OpenDropped(data); })(); });
     if (!FSettings || !FPreview->restoreGeometry(FSettings->Geometry("Preview")))
@@ -610,7 +621,7 @@ void TForm1::TilePreview1Click() {
     // The conversions disable the "Convert" menu while they run.
     FPreview->SetEditingEnabled(Process1->menuAction()->isEnabled());
     if (!FLoadedTileDir.empty()) ShowLoadedInPreview();
-    FPreview->SetEdges(Edges());
+    FPreview->SetEdges(EdgeValues());
     FPreview->show();
   }
   FPreview->raise();
@@ -620,7 +631,7 @@ void TForm1::TilePreview1Click() {
 // Edges chosen by a drag or around a point are written as if typed: each
 // edit bounds its value and runs the change handler; an error ends the
 // writes there.
-void TForm1::WriteEdges(const ChosenEdges& e) {
+void TForm1::WriteEdges(const Edges<std::optional<float>>& e) {
   if (e.North) seLat1->SetValue(*e.North);
   if (e.South) seLat2->SetValue(*e.South);
   if (e.West) seLon1->SetValue(*e.West);
@@ -631,12 +642,12 @@ void TForm1::WindowAround1Click() {
   WindowAroundDialog::Entries entries = FWindowAroundEntries.value_or(WindowAroundDialog::Entries{});
   if (entries.latitude.isEmpty() && entries.longitude.isEmpty()) {
     // The centre of the selection as it stands.
-    const EdgeValues e = Edges();
+    const Edges<float> e = EdgeValues();
     const char separator = DecimalSeparator();
     entries.latitude = QString::fromStdString(
-        FormatDecimalDegrees((static_cast<double>(e.seLat1) + e.seLat2) / 2, separator));
+        FormatDecimalDegrees((static_cast<double>(e.North) + e.South) / 2, separator));
     entries.longitude = QString::fromStdString(
-        FormatDecimalDegrees((static_cast<double>(e.seLon1) + e.seLon2) / 2, separator));
+        FormatDecimalDegrees((static_cast<double>(e.West) + e.East) / 2, separator));
   }
   WindowAroundDialog dialog(TileHeader, FLoadedSet ? FrameOf(*FLoadedSet) : WindowFrame{}, entries, this);
   if (ExecModal(dialog) != QDialog::Accepted) return;
@@ -730,9 +741,9 @@ void TForm1::SaveWindows() {
 void TForm1::closeEvent(QCloseEvent* event) {
   SaveWindows();  // while the preview is still open
   if (FPreview) FPreview->close();
-  // A running grid conversion stops at its next row and removes its
-  // unfinished files before the program ends.
-  FGridExport.reset();
+  // A running conversion stops at its next row and removes its unfinished
+  // files before the program ends.
+  FConversion.reset();
   QMainWindow::closeEvent(event);
 }
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
 #include "app/TileEdges.h"
 #include "sources/TileHeader.h"
 #include "sources/TileSet.h"
-#include "app/gui/GridExportJob.h"
+#include "app/gui/ConversionJob.h"
 #include "app/gui/TilePreviewView.h"
 #include "app/gui/WindowAroundDialog.h"
 #include "platform/Dialogs.h"
@@ -150,13 +150,13 @@ class TForm1 : public QMainWindow {
 
   // Writes the edges given into the spin edits, as if typed, in the order
   // north, south, west, east.
-  void WriteEdges(const ChosenEdges& edges);
+  void WriteEdges(const Edges<std::optional<float>>& edges);
 
   // The four edge values as the spin edits hold them now.
-  EdgeValues Edges() const;
-  // True from the start of a grid conversion (the Surfer 6 grid or another
-  // format) until the controls are back.
-  bool GridExportRunning() const { return bGridExportRunning; }
+  Edges<float> EdgeValues() const;
+  // True from the start of a conversion (the text, the Surfer 6 grid or
+  // another format) until the controls are back.
+  bool ConversionRunning() const { return bConversionRunning; }
   // The tile preview once "Tile preview" has opened it; null before.
   TilePreviewWindow* Preview() const { return FPreview; }
 
@@ -198,18 +198,19 @@ class TForm1 : public QMainWindow {
   void SetConversionCommandsEnabled(bool enabled);
   void LockForConversion();
   void UnlockAfterConversion();
-  void LockForGridExport();
-  // What both grid conversions share: the window planned, the output chosen
-  // (nothing: the user cancelled), then makeWork's conversion on a worker.
-  using MakeExportWork =
-      std::function<GridExportJob::Work(GridExportPlan plan, const std::string& output)>;
-  void StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput,
-                       const MakeExportWork& makeWork);
+  // What the grid conversions share: the window planned (its errors
+  // shown), the output chosen (nothing: the user cancelled), then the
+  // conversion into the sink makeSink makes for it on a worker.
+  using MakeSink = std::function<SinkMaker(const std::string& output)>;
+  void StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput, const MakeSink& makeSink);
+  // Runs request into makeSink's sink on a worker, the window locked until
+  // it ends.
+  void StartConversion(ConversionRequest request, SinkMaker makeSink);
   // The save dialog of "To other format...": one file type per format, the
   // one last chosen shown first. The file and GDAL's name for its format.
   std::optional<std::string> ChooseRasterFile(std::string& driver);
-  // However the export ends, on the user-interface thread.
-  void GridExportEnded(const GridExportOutcome* outcome);
+  // However a conversion ends, on the user-interface thread.
+  void ConversionEnded(const ConversionOutcome* outcome);
 
   void AddRecentTile(const std::string& dir);
   void RebuildRecentMenu();
@@ -221,8 +222,9 @@ class TForm1 : public QMainWindow {
 
   QLabel* FStatusPanels[2];
   std::unique_ptr<WidgetProgressBar> FProgress;
-  std::unique_ptr<GridExportJob> FGridExport;
-  bool bGridExportRunning = false;
+  std::unique_ptr<ConversionJob> FConversion;
+  bool bConversionRunning = false;
+  bool bTextConversion = false;  // the one running is the text's
   int FRasterFormatIndex = 0;  // in OfferedRasterFormats()
   // The preview and the tile it follows (empty while none is loaded).
   TilePreviewWindow* FPreview = nullptr;

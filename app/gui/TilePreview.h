@@ -37,7 +37,7 @@ class TilePreviewWindow : public QWidget {
   void ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options = {});
   // No tile: the window stays, empty.
   void ClearTile();
-  void SetEdges(const EdgeValues& edges) { view_->SetEdges(edges); }
+  void SetEdges(const Edges<float>& edges) { view_->SetEdges(edges); }
   void SetEditingEnabled(bool enabled) { view_->SetEditingEnabled(enabled); }
 
   TilePreviewView* View() const { return view_; }
@@ -47,7 +47,7 @@ class TilePreviewWindow : public QWidget {
 
  signals:
   // The view's: the edges a drag chose, to be written into the spin edits.
-  void EdgesChosen(const ChosenEdges& edges);
+  void EdgesChosen(const Edges<std::optional<float>>& edges);
   // Something that may be a tile was dropped on the window; the main window
   // loads it.
   void Dropped(const QMimeData* data);

@@ -27,7 +27,7 @@ constexpr int kArrivalRedrawMs = 40;
 // Pixel boundaries computed from whole samples may miss by a hair.
 constexpr double kHair = 1e-6;
 
-bool Finite(const EdgeOffsets& o) {
+bool Finite(const Edges<double>& o) {
   return std::isfinite(o.North) && std::isfinite(o.South) && std::isfinite(o.West) && std::isfinite(o.East);
 }
 
@@ -132,7 +132,7 @@ void TilePreviewView::Clear(const QString& message) {
   ViewChanged();
 }
 
-void TilePreviewView::SetEdges(const EdgeValues& edges) {
+void TilePreviewView::SetEdges(const Edges<float>& edges) {
   edges_ = edges;
   update();
 }
@@ -237,18 +237,18 @@ void TilePreviewView::RequestFetch() {
   if (OnFetch && relief_ && relief_->Set() && fetchError_.isEmpty()) OnFetch(relief_, missing_, wantedSample_);
 }
 
-EdgeOffsets TilePreviewView::ShownEdges() const {
+Edges<double> TilePreviewView::ShownEdges() const {
   const bool dragging = drag_ == Drag::Edges || (drag_ == Drag::NewSelection && moved_);
   return dragging ? dragged_ : EdgeOffsetsOf(header_, edges_);
 }
 
 std::vector<TilePreviewView::ScreenPart> TilePreviewView::SelectionPartsOnScreen() const {
   if (!hasTile_) return {};
-  const EdgeOffsets o = ShownEdges();
+  const Edges<double> o = ShownEdges();
   if (!Finite(o)) return {};
   std::vector<ScreenPart> parts;
   for (const SelectionPart& p : SelectionParts(o, header_.NumCol, turnCols_)) {
-    const EdgeOffsets& e = p.Edges;
+    const Edges<double>& e = p.Offsets;
     parts.push_back({QRectF(QPointF(XAt(e.West), YAt(e.North)), QPointF(XAt(e.East), YAt(e.South))).normalized(),
                      p.WestOpen, p.EastOpen});
   }
@@ -368,11 +368,11 @@ void TilePreviewView::resizeEvent(QResizeEvent*) {
 TilePreviewView::Grab TilePreviewView::GrabAt(QPointF at) const {
   Grab g;
   if (!hasTile_ || !editable_) return g;
-  const EdgeOffsets o = EdgeOffsetsOf(header_, edges_);
+  const Edges<double> o = EdgeOffsetsOf(header_, edges_);
   if (!Finite(o)) return g;
   // Each edge is taken where it is drawn; an open side is no edge.
   for (const SelectionPart& part : SelectionParts(o, header_.NumCol, turnCols_)) {
-    const EdgeOffsets& e = part.Edges;
+    const Edges<double>& e = part.Offsets;
     const double xw = XAt(e.West), xe = XAt(e.East), yn = YAt(e.North), ys = YAt(e.South);
     const bool alongY = at.y() >= std::min(yn, ys) - kGrabDistance && at.y() <= std::max(yn, ys) + kGrabDistance;
     const bool alongX = at.x() >= std::min(xw, xe) - kGrabDistance && at.x() <= std::max(xw, xe) + kGrabDistance;
@@ -494,11 +494,11 @@ void TilePreviewView::FinishDrag() {
   Grab grab = drag_ == Drag::NewSelection ? Grab{true, true, true, true} : grabbed_;
   // Moved a turn west to be dragged, both edges are written there.
   if (drag_ == Drag::Edges && shiftedAtPress_ && (grab.west || grab.east)) grab.west = grab.east = true;
-  const EdgeOffsets d = dragged_;
+  const Edges<double> d = dragged_;
   drag_ = Drag::None;
   moved_ = false;
   update();
-  ChosenEdges chosen;
+  Edges<std::optional<float>> chosen;
   // Qt's event code is not built to be unwound through: an edge that cannot
   // be had is shown here, as the event loop would show it.
   try {

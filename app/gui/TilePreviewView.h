@@ -22,11 +22,6 @@
 
 namespace orolith {
 
-// Edge values a drag chose; only those it moved are set.
-struct ChosenEdges {
-  std::optional<float> North, South, West, East;
-};
-
 class TilePreviewView : public QWidget {
   Q_OBJECT
  public:
@@ -49,7 +44,7 @@ class TilePreviewView : public QWidget {
   // No tile at all.
   void Clear(const QString& message);
   // The selection's edges as the spin edits hold them.
-  void SetEdges(const EdgeValues& edges);
+  void SetEdges(const Edges<float>& edges);
   // While a conversion runs the selection cannot be edited; a drag under
   // way is dropped.
   void SetEditingEnabled(bool enabled);
@@ -101,7 +96,7 @@ class TilePreviewView : public QWidget {
   // A drag ended with these edges chosen, to be written into the spin edits.
   // Emitted from a mouse event: a receiver shows its own errors rather than
   // throwing them through Qt's event code.
-  void EdgesChosen(const ChosenEdges& edges);
+  void EdgesChosen(const Edges<std::optional<float>>& edges);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -131,7 +126,7 @@ class TilePreviewView : public QWidget {
   void ImageFromPixels();
   void RequestFetch();
   // The edges shown now, in sample space (the drag's while one runs).
-  EdgeOffsets ShownEdges() const;
+  Edges<double> ShownEdges() const;
   void UpdateStatus(QPointF at);
   void UpdateCursor(QPointF at);
   // The edges a press at `at` would grab, as flags; none when it is not near
@@ -164,7 +159,7 @@ class TilePreviewView : public QWidget {
   QTimer arrivalRedraw_;
   QPointF mouseAt_{-1, -1};
   QString message_;
-  EdgeValues edges_{};
+  Edges<float> edges_{};
   bool editable_ = true;
 
   double scale_ = 1;  // pixels per sample
@@ -181,7 +176,7 @@ class TilePreviewView : public QWidget {
   QPointF pressAt_;
   bool moved_ = false;
   Grab grabbed_;
-  EdgeOffsets dragged_{};  // the drag's edges in sample space
+  Edges<double> dragged_{};  // the drag's edges in sample space
   bool wrappedAtPress_ = false;  // the grabbed selection crossed the box's east edge
   bool shiftedAtPress_ = false;  // and lay wholly past it: both edges move a turn
   double panOriginX_ = 0, panOriginY_ = 0;

@@ -219,20 +219,20 @@ void RenderRelief(const ReliefPyramid& relief, const ReliefView& view, Rgb backg
       background, out);
 }
 
-EdgeOffsets EdgeOffsetsOf(const DemTileHeader& h, const EdgeValues& e) {
+Edges<double> EdgeOffsetsOf(const DemTileHeader& h, const Edges<float>& e) {
   auto offset = [](long double difference, double step) {
     return static_cast<double>(NearWhole(difference / step));
   };
-  return {offset(static_cast<long double>(h.UpperLeftLat) - e.seLat1, h.StepLat),
-          offset(static_cast<long double>(h.UpperLeftLat) - e.seLat2, h.StepLat),
-          offset(static_cast<long double>(e.seLon1) - h.UpperLeftLon, h.StepLon),
-          offset(static_cast<long double>(e.seLon2) - h.UpperLeftLon, h.StepLon)};
+  return {offset(static_cast<long double>(h.UpperLeftLat) - e.North, h.StepLat),
+          offset(static_cast<long double>(h.UpperLeftLat) - e.South, h.StepLat),
+          offset(static_cast<long double>(e.West) - h.UpperLeftLon, h.StepLon),
+          offset(static_cast<long double>(e.East) - h.UpperLeftLon, h.StepLon)};
 }
 
-std::vector<SelectionPart> SelectionParts(const EdgeOffsets& edges, std::int64_t boxCols, std::int64_t turnCols) {
+std::vector<SelectionPart> SelectionParts(const Edges<double>& edges, std::int64_t boxCols, std::int64_t turnCols) {
   // Edges computed from whole samples may miss a boundary by a hair.
   constexpr double kHair = 1e-6;
-  EdgeOffsets e = edges;
+  Edges<double> e = edges;
   const double box = static_cast<double>(boxCols), turn = static_cast<double>(turnCols);
   if (turnCols <= 0 || !std::isfinite(e.West) || !std::isfinite(e.East)) return {{e}};
   if (e.West >= box - kHair) {
@@ -241,19 +241,19 @@ std::vector<SelectionPart> SelectionParts(const EdgeOffsets& edges, std::int64_t
   }
   if (e.East <= box + kHair) return {{e}};
   SelectionPart west{e, false, true}, east{e, true, false};
-  west.Edges.East = box;
-  east.Edges.West = box - turn;
-  east.Edges.East = e.East - turn;
+  west.Offsets.East = box;
+  east.Offsets.West = box - turn;
+  east.Offsets.East = e.East - turn;
   return {west, east};
 }
 
-void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const EdgeOffsets& edges) {
+void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const Edges<double>& edges) {
   DrawSelectionOutline(image, view, SelectionPart{edges});
 }
 
 void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const SelectionPart& part) {
   if (image.Width <= 0 || image.Height <= 0) return;
-  const EdgeOffsets& edges = part.Edges;
+  const Edges<double>& edges = part.Offsets;
   // Positions computed from whole samples may miss a pixel boundary by a hair.
   constexpr double kHair = 1e-6;
   struct Line {

@@ -166,10 +166,7 @@ void RenderRelief(const ReliefPyramid& relief, const ReliefView& view, Rgb backg
 // a position within 0.01 of a whole sample counted as on it, as the
 // selection arithmetic counts it. An edge beyond the tile's origin gives a
 // negative offset; a zero step gives a non-finite one.
-struct EdgeOffsets {
-  double North = 0, South = 0, West = 0, East = 0;
-};
-EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
+Edges<double> EdgeOffsetsOf(const DemTileHeader& header, const Edges<float>& edges);
 
 // One rectangle of the selection as it is drawn on the box. On a set that
 // goes round the globe, a selection whose eastern edge lies past the box's
@@ -178,7 +175,7 @@ EdgeOffsets EdgeOffsetsOf(const DemTileHeader& header, const EdgeValues& edges);
 // turn west, where the box holds them. The sides where the parts meet the
 // box's edges are open: they are not edges of the selection.
 struct SelectionPart {
-  EdgeOffsets Edges;
+  Edges<double> Offsets;
   bool WestOpen = false;
   bool EastOpen = false;
 };
@@ -187,7 +184,7 @@ struct SelectionPart {
 // round the globe every turnCols columns (0: the box does not wrap, and the
 // selection is one part as it lies). A selection lying wholly past the box's
 // east edge is drawn one turn west.
-std::vector<SelectionPart> SelectionParts(const EdgeOffsets& edges, std::int64_t boxCols, std::int64_t turnCols);
+std::vector<SelectionPart> SelectionParts(const Edges<double>& edges, std::int64_t boxCols, std::int64_t turnCols);
 
 // Draws the selection one pixel wide in kSelectionColour along the pixel
 // rows and columns of its edges: the northern and western edges on the pixel
@@ -195,7 +192,7 @@ std::vector<SelectionPart> SelectionParts(const EdgeOffsets& edges, std::int64_t
 // the outline lies on the outermost pixels of what it encloses). An edge off
 // the image is not drawn; the others run between the ones across them, held
 // to the image.
-void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const EdgeOffsets& edges);
+void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const Edges<double>& edges);
 // The same for one part, its open sides left out.
 void DrawSelectionOutline(RgbImage& image, const ReliefView& view, const SelectionPart& part);
 

@@ -264,7 +264,7 @@ void TileSetRelief::ReadSample(TileSetReader& reader, std::int64_t row, std::int
   probe_ = Probe{row, col, height};
 }
 
-RgbImage DrawWholeRelief(const TileSetRelief& relief, int longerSide, const EdgeValues& edges,
+RgbImage DrawWholeRelief(const TileSetRelief& relief, int longerSide, const Edges<float>& edges,
                          TileSetReader* reader) {
   const ReliefView view = WholeTileView(relief.Box(), longerSide);
   RgbImage image;

@@ -142,7 +142,7 @@ class TileSetRelief {
 // north-west corner (WholeTileView), drawn as the preview window draws it
 // at that size, with the selection's parts outlined. The chunks it needs
 // are read through reader first (a single tile's relief needs none).
-RgbImage DrawWholeRelief(const TileSetRelief& relief, int longerSide, const EdgeValues& edges,
+RgbImage DrawWholeRelief(const TileSetRelief& relief, int longerSide, const Edges<float>& edges,
                          TileSetReader* reader);
 
 }  // namespace orolith

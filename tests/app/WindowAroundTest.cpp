@@ -142,7 +142,7 @@ TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
   // The edits take the window past the box's east edge as it stands.
   const TileWindow across = TileWindowOf(h, {10, 9, 178.5, 181.5}, globe);
   EXPECT_FLOAT_EQ(across.East, 182);
-  EXPECT_LE(across.East, EdgesForTile(h, true).seLon2.MaxValue());
+  EXPECT_LE(across.East, EdgesForTile(h, true).East.MaxValue());
   const SelectionWindow s = ComputeSelectionWindow(h, across.North, across.South, across.West, across.East);
   EXPECT_EQ(s.FirstCol, 359);
   EXPECT_EQ(s.LastCol - 1, 362);

@@ -10,10 +10,9 @@
 #include <sstream>
 
 #include "app/TileEdges.h"
-#include "conversion/AsciiExport.h"
-#include "conversion/GridExport.h"
-#include "conversion/TextConversion.h"
-#include "grid/GridFile.h"
+#include "conversion/Conversion.h"
+#include "conversion/SurferGridSink.h"
+#include "conversion/TextSink.h"
 #include "platform/NumberFormat.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TileGenerator.h"
@@ -30,22 +29,21 @@ class TileSetConversion : public ::testing::Test {
  protected:
   void SetUp() override { SetDecimalSeparator('.'); }
 
-  std::string Text(const std::shared_ptr<const TileSet>& source, const EdgeValues& edges, int rowStep = 0,
+  std::string Text(const std::shared_ptr<const TileSet>& source, const Edges<float>& edges, int rowStep = 0,
                    int colStep = 0) {
     const std::string out = tmp / "out.txt";
-    ConvertTileToText({source, edges, rowStep, colStep, out}, nullptr, [](const std::string& failure) {
+    TextSink sink(out);
+    for (const std::string& failure :
+         RunConversion({source, edges, TextSteps{rowStep, colStep}, {}}, sink, nullptr, stop).Errors)
       ADD_FAILURE() << failure;
-    });
     return ReadFile(out);
   }
 
-  std::string Grid(const std::shared_ptr<const TileSet>& source, const EdgeValues& edges) {
+  std::string Grid(const std::shared_ptr<const TileSet>& source, const Edges<float>& edges) {
     const std::string out = tmp / "out.grd";
-    GridFile grid;
-    grid.GridName = out;
-    std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, PlanGridExport(source, edges), stop);
-    if (outcome.Result != GridExportResult::Written) {
+    SurferGridSink sink(out);
+    const ConversionOutcome outcome = RunConversion({source, edges, std::nullopt, {}}, sink, nullptr, stop);
+    if (outcome.Result != ConversionResult::Written) {
       ADD_FAILURE() << (outcome.Errors.empty() ? "failed" : outcome.Errors.front());
       return {};
     }
@@ -53,21 +51,22 @@ class TileSetConversion : public ::testing::Test {
   }
 
   TempDir tmp;
+  const std::atomic<bool> stop{false};
 };
 
 // The edges a user types to take samples r1 .. r2 and c1 .. c2 of header
 // (1-based, as the text conversion takes them): each edge on its sample's
 // position, rounded to a float.
-EdgeValues EdgesOnSamples(const DemTileHeader& h, int r1, int r2, int c1, int c2) {
+Edges<float> EdgesOnSamples(const DemTileHeader& h, int r1, int r2, int c1, int c2) {
   return {static_cast<float>(RowLatitude(h, r1)), static_cast<float>(RowLatitude(h, r2)),
           static_cast<float>(ColumnLongitude(h, c1)), static_cast<float>(ColumnLongitude(h, c2))};
 }
 
 // The edges a user types, as the spin edits of the loaded tile hold them.
-EdgeValues Typed(const DemTileHeader& h, float north, float south, float west, float east) {
+Edges<float> Typed(const DemTileHeader& h, float north, float south, float west, float east) {
   const TileEdgeSetup loaded = EdgesForTile(h);
-  return {WrittenEdgeValue(loaded.seLat1, north), WrittenEdgeValue(loaded.seLat2, south),
-          WrittenEdgeValue(loaded.seLon1, west), WrittenEdgeValue(loaded.seLon2, east)};
+  return {WrittenEdgeValue(loaded.North, north), WrittenEdgeValue(loaded.South, south),
+          WrittenEdgeValue(loaded.West, west), WrittenEdgeValue(loaded.East, east)};
 }
 
 // A 30-second tile cut into twelve tiles of different sizes: every window,
@@ -88,7 +87,7 @@ TEST_F(TileSetConversion, SplitTileGivesTheTilesBytes) {
   const std::shared_ptr<const TileSet> tile = TileSet::SingleTile(loaded, TileSamplePath(bigDir));
 
   struct Case {
-    EdgeValues edges;
+    Edges<float> edges;
     int rowStep, colStep;
   };
   const Case cases[] = {
@@ -100,8 +99,8 @@ TEST_F(TileSetConversion, SplitTileGivesTheTilesBytes) {
       {Typed(loaded, 90, -90, -180, 180), 0, 0},             // held to the box
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.edges.seLat1) + " " + std::to_string(c.edges.seLat2) + " " +
-                 std::to_string(c.edges.seLon1) + " " + std::to_string(c.edges.seLon2));
+    SCOPED_TRACE(std::to_string(c.edges.North) + " " + std::to_string(c.edges.South) + " " +
+                 std::to_string(c.edges.West) + " " + std::to_string(c.edges.East));
     const std::string expectedText = Text(tile, c.edges, c.rowStep, c.colStep);
     EXPECT_FALSE(expectedText.empty());
     EXPECT_EQ(Text(set, c.edges, c.rowStep, c.colStep), expectedText);
@@ -134,9 +133,9 @@ TEST_F(TileSetConversion, SrtmTilesGiveOneTilesBytes) {
   bench::WriteTileFiles(tmp / "one.hdr", one, h, [&](int r, int k) { return height(r - 1, k - 1); });
   const std::shared_ptr<const TileSet> tile = TileSet::SingleTile(h, one);
 
-  for (const EdgeValues& edges : {EdgesOnSamples(h, 1190, 1210, 1195, 1207), EdgesOnSamples(h, 1, 30, 1180, 1220),
-                                  EdgeValues{49.01f, 48.99f, 6.99f, 7.01f}}) {
-    SCOPED_TRACE(std::to_string(edges.seLat1) + " " + std::to_string(edges.seLon1));
+  for (const Edges<float>& edges : {EdgesOnSamples(h, 1190, 1210, 1195, 1207), EdgesOnSamples(h, 1, 30, 1180, 1220),
+                                  Edges<float>{49.01f, 48.99f, 6.99f, 7.01f}}) {
+    SCOPED_TRACE(std::to_string(edges.North) + " " + std::to_string(edges.West));
     const std::string text = Text(tile, edges);
     EXPECT_NE(text.find("\r\n"), std::string::npos);
     EXPECT_EQ(Text(set, edges), text);
@@ -187,9 +186,9 @@ TEST_F(TileSetConversion, WrappingWindowIsItsHalvesJoined) {
   const std::shared_ptr<const TileSet> set = DiscoverTileSet(tmp / "GLOBE");
   ASSERT_TRUE(set && set->Wraps());
   const TileEdgeSetup loaded = EdgesForTile(set->Box(), true);
-  const float east = loaded.seLon2.TileEdge, west = loaded.seLon1.TileEdge;  // 181.25 and -180
+  const float east = loaded.East.TileEdge, west = loaded.West.TileEdge;  // 181.25 and -180
   // 190 stays 190: the eastern edge may go a turn past the box.
-  EXPECT_EQ(WrittenEdgeValue(loaded.seLon2, 190), 190);
+  EXPECT_EQ(WrittenEdgeValue(loaded.East, 190), 190);
   const float north = 60, south = 20;
 
   // Text: one row of the wrapped window is the row up to 180 and the row
@@ -234,8 +233,7 @@ TEST_F(TileSetConversion, WrappingWindowIsItsHalvesJoined) {
 
 // A grid more than 32767 nodes wide is refused before any file is made (the
 // whole turn of a set from 180 W to 180 E: the 180th meridian once); the
-// text conversion has no such limit, and takes a row longer than its block
-// in pieces.
+// text conversion has no such limit.
 TEST_F(TileSetConversion, WideWindows) {
   const std::string dir = tmp / "DATELINE";
   fs::create_directories(dir);
@@ -243,9 +241,9 @@ TEST_F(TileSetConversion, WideWindows) {
   bench::WriteSrtmFile(dir + "/S17W180.hgt", 1201, [](int r, int k) { return 5000 + r + k; });
   const std::shared_ptr<const TileSet> set = DiscoverTileSet(dir);
   ASSERT_TRUE(set);
-  const EdgeValues whole = EdgesForTile(set->Box(), set->Wraps()).Values();
+  const Edges<float> whole = EdgesForTile(set->Box(), set->Wraps()).Values();
   try {
-    PlanGridExport(set, whole);
+    PlanConversion({set, whole, std::nullopt, {}});
     ADD_FAILURE() << "not refused";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -255,10 +253,11 @@ TEST_F(TileSetConversion, WideWindows) {
 
   // One row of a whole turn, 432000 columns (the box's last, 180 E, is its
   // first again), and the same row in two windows.
-  TileSetReader reader(set);
   const std::string out = tmp / "row.txt";
   auto row = [&](std::int64_t first, std::int64_t last) {
-    ExportAsciiFile({600, 600, first, last}, 0, 0, reader, out, nullptr, '.');
+    TextSink sink(out, '.');
+    const ConversionPlan plan = PlanConversion(set, Window{whole, {600, 600, first, last}}, TextSteps{0, 0});
+    for (const std::string& failure : RunConversion(plan, {}, sink, nullptr, stop).Errors) ADD_FAILURE() << failure;
     return ReadFile(out);
   };
   const std::string all = row(1, 432001);

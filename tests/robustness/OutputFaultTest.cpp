@@ -78,7 +78,7 @@ class OutputFaults : public ::testing::TestWithParam<OutputPath> {
     test::ScriptedDialogs dialogs;
     dialogs.saveAnswers.push_back(path);
     form.ToGSGrid1Click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ConversionRunning(); }, 60000));
     QCoreApplication::processEvents();
     return path;
   }
@@ -116,13 +116,15 @@ void TextConversion(OutputFaults& f, test::ScriptedDialogs& dialogs, const std::
   dialogs.inputAnswers = {std::string("1"), std::string("0")};
   QTimer::singleShot(0, f.form.ToASCII, &QAction::trigger);
   QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.form.ConversionRunning(); }, 60000));
+  QCoreApplication::processEvents();
   seen.windowBack = f.form.Process1->menuAction()->isEnabled() && f.form.Panel2->isVisibleTo(&f.form);
 }
 
 void GridConversion(OutputFaults& f, test::ScriptedDialogs& dialogs, const std::string& out, Seen& seen) {
   dialogs.saveAnswers.push_back(out);
   f.form.ToGSGrid1Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.form.GridExportRunning(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.form.ConversionRunning(); }, 60000));
   QCoreApplication::processEvents();
   seen.windowBack = f.form.Process1->menuAction()->isEnabled() && f.form.Panel2->isVisibleTo(&f.form);
 }

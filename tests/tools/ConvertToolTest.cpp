@@ -13,7 +13,8 @@
 
 #include "tests/support/qt/ToolRunner.h"
 #include "app/gui/DirectoryTree.h"
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
+#include "conversion/SurferGridSink.h"
 #include "app/gui/Main.h"
 #include "controls/gui/cmSpinExt.h"
 #include "platform/NumberFormat.h"
@@ -91,6 +92,7 @@ TEST_F(ConvertTool, TextIsTheWindowsFileInEitherLocale) {
       form.SaveDialog1FileName = windowFile;
       const std::size_t boxesBefore = dialogs.Boxes().size();
       ASSERT_TRUE(form.ExportAscii(c.rowStep, c.colStep));
+      ASSERT_TRUE(test::WaitForConversion(form));
       const std::vector<test::ShownBox> boxes = dialogs.Boxes();
       ASSERT_EQ(boxes.size(), boxesBefore + 1);
 
@@ -119,12 +121,12 @@ TEST_F(ConvertTool, GridIsTheWindowsGridWithItsSizeAndHeights) {
     SCOPED_TRACE(c.north + " " + c.south + " " + c.west + " " + c.east);
     TypeEdges(c, '.');
     // What the window's grid conversion does with these spin values.
-    const GridExportPlan plan = PlanGridExport(TileSet::SingleTile(form.TileHeader, TileSamplePath(kTile)), form.Edges());
-    GridFile grid;
-    grid.GridName = tmp / "window.grd";
+    const ConversionRequest request{TileSet::SingleTile(form.TileHeader, TileSamplePath(kTile)), form.EdgeValues(),
+                                    std::nullopt, {}};
+    SurferGridSink grid(tmp / "window.grd");
     std::atomic<bool> stop{false};
-    const GridExportOutcome outcome = RunGridExport(grid, plan, stop);
-    ASSERT_EQ(outcome.Result, GridExportResult::Written);
+    const ConversionOutcome outcome = RunConversion(request, grid, nullptr, stop);
+    ASSERT_EQ(outcome.Result, ConversionResult::Written);
     EXPECT_TRUE(outcome.Errors.empty());
 
     std::vector<std::string> args = EdgeArguments(c);

@@ -126,7 +126,7 @@ TEST_F(GridConversionWindow, LocksWhileRunningAndReleasesAfterEveryEnd) {
   form.ToGSGrid1Click();
   // The worker runs; the controls stay locked until the end reaches this thread.
   EXPECT_TRUE(test::Locked(form));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ConversionRunning(); }, 60000));
   EXPECT_TRUE(Unlocked());
 
   // Cancelled file choice: nothing written, everything back.
@@ -218,7 +218,7 @@ TEST(GridConversionClose, ClosingDuringAnExportStopsAndKeepsTheEarlierFile) {
     test::WriteFile(out, "an earlier file");
     dialogs.saveAnswers.push_back(out);
     (form.*c.start)();
-    ASSERT_TRUE(form.GridExportRunning());
+    ASSERT_TRUE(form.ConversionRunning());
     EXPECT_TRUE(test::Locked(form));
     form.close();  // waits for the worker, which stops at its next row
     EXPECT_EQ(test::ReadFile(out), "an earlier file");

@@ -94,7 +94,7 @@ TEST_F(RasterConversionWindow, CancelledAndRefusedRunsGiveTheWindowBack) {
   // Inverted window: the grid conversion's range error, no dialog, no file.
   form.seLat2->SetValue(static_cast<float>(kSampleTileNorth - 10 * kArcSeconds30));
   form.ToOtherFormat1Click();
-  EXPECT_FALSE(form.GridExportRunning());
+  EXPECT_FALSE(form.ConversionRunning());
   EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Range check error"});
   EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
   EXPECT_TRUE(Unlocked());

@@ -152,7 +152,7 @@ TEST_F(Remembering, FileDialogsOpenInTheFolderLastChosenInThem) {
     form.Saveas1Click();  // cancelled
     dialogs.saveAnswers = {tmp / "grids/out.grd"};
     form.ToGSGrid1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ConversionRunning(); }, 20000));
     form.ToGSGrid1Click();  // cancelled
     ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
     EXPECT_EQ(dialogs.fileDialogs[0].initialFolder, "");

@@ -158,7 +158,7 @@ class GlobalSetPreview : public ::testing::Test {
     set = DiscoverTileSet(tmp / "WORLD");
     ASSERT_TRUE(set);
     ASSERT_EQ(set->TurnCols(), 180);
-    QObject::connect(&window, &TilePreviewWindow::EdgesChosen, [this](const ChosenEdges& e) { chosen = e; });
+    QObject::connect(&window, &TilePreviewWindow::EdgesChosen, [this](const Edges<std::optional<float>>& e) { chosen = e; });
     window.resize(900, 560);
     window.show();
     window.ShowSet(set);
@@ -184,7 +184,7 @@ class GlobalSetPreview : public ::testing::Test {
   test::TempDir tmp;
   std::shared_ptr<const TileSet> set;
   TilePreviewWindow window{nullptr};
-  ChosenEdges chosen;
+  Edges<std::optional<float>> chosen;
 };
 
 TEST_F(GlobalSetPreview, WindowAcrossThe180thMeridianIsDrawnAndDraggedInTwoParts) {

@@ -39,7 +39,12 @@ class TextConversionWindow : public test::WindowFixture<LockWatchingDialogs> {
     dialogs.saveAnswers.push_back(path);
     form.Saveas1Click();
   }
-  void RunFromEventLoop(QAction* action) { test::TriggerFromEventLoop(action); }
+  // The command run from the event loop, and the conversion it starts run
+  // to its end.
+  void RunFromEventLoop(QAction* action) {
+    test::TriggerFromEventLoop(action);
+    EXPECT_TRUE(test::WaitForConversion(form));
+  }
 
   const std::string sampleDir = test::kSampleTileDir;
 };

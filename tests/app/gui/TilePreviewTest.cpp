@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "app/gui/DirectoryTree.h"
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
 #include "app/gui/Main.h"
 #include "app/gui/ReliefLoader.h"
 #include "app/gui/TilePreview.h"
@@ -102,7 +102,12 @@ class TilePreview : public ::testing::Test {
   }
 
   // The window the grid conversion would write now.
-  SelectionWindow Planned() const { return PlanGridExport(form.TileHeader, form.Edges()).Window; }
+  // The window's rows and columns as the grid conversion takes them.
+  SelectionWindow Planned() const {
+    const GridGeometry g = PlanConversion({TileSet::SingleTile(form.TileHeader, ""), form.EdgeValues(),
+                                           std::nullopt, {}}).Grid;
+    return {g.Rows.First, g.Rows.First + g.Rows.Count, g.Cols.First, g.Cols.First + g.Cols.Count};
+  }
   std::string SpinTexts() const {
     return (form.seLat1->text() + "|" + form.seLat2->text() + "|" + form.seLon1->text() + "|" +
             form.seLon2->text()).toStdString();
@@ -294,7 +299,7 @@ TEST_F(TilePreview, EscapeAndAConversionStopADrag) {
   DragFromTo(PixelOf(2, 2), PixelOf(6, 6));
   EXPECT_EQ(SpinTexts(), before);
   EXPECT_EQ(view->SelectionOnScreen(), drawn);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ConversionRunning(); }, 60000));
   DragFromTo(PixelOf(2, 2), PixelOf(6, 6));
   EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 5 and Cols 5");
 }

@@ -67,13 +67,14 @@ class TileSetWindow : public ::testing::Test {
     dialogs.saveAnswers.push_back(out);
     window.Saveas1Click();
     window.ToASCIIClick();
+    EXPECT_TRUE(test::WaitForConversion(window));
     return test::ReadFile(out);
   }
 
   std::string GridOf(TForm1& window, const std::string& out) {
     dialogs.saveAnswers.push_back(out);
     window.ToGSGrid1Click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GridExportRunning(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ConversionRunning(); }, 60000));
     QCoreApplication::processEvents();
     return test::ReadFile(out);
   }
@@ -219,7 +220,7 @@ TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
             "A grid holds at most 32767 columns and 32767 rows: the selected window has 36000 columns and 18000 rows");
   EXPECT_TRUE(dialogs.fileDialogs.empty());
   EXPECT_TRUE(form.Process1->menuAction()->isEnabled());
-  EXPECT_FALSE(form.GridExportRunning());
+  EXPECT_FALSE(form.ConversionRunning());
 
   form.seLat1->SetValue(10);
   form.seLat2->SetValue(9);

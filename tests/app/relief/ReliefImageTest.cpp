@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "conversion/GridExport.h"
+#include "conversion/Conversion.h"
 #include "tests/support/TileFixture.h"
 
 namespace orolith {
@@ -173,16 +173,17 @@ TEST(ReliefImage, BoundaryEdgesSelectExactlyTheirSamples) {
     for (const Window& w : windows) {
       SCOPED_TRACE(std::to_string(h.NumRow) + " rows: " + std::to_string(w.r1) + ".." + std::to_string(w.r2) +
                    " x " + std::to_string(w.c1) + ".." + std::to_string(w.c2));
-      const EdgeValues e{WrittenEdgeValue(loaded.seLat1, NorthSouthEdgeAt(h, w.r1 - 1)),
-                         WrittenEdgeValue(loaded.seLat2, NorthSouthEdgeAt(h, w.r2)),
-                         WrittenEdgeValue(loaded.seLon1, WestEastEdgeAt(h, w.c1 - 1)),
-                         WrittenEdgeValue(loaded.seLon2, WestEastEdgeAt(h, w.c2))};
-      const GridExportPlan plan = PlanGridExport(h, e);
-      EXPECT_EQ(plan.Window.FirstRow, w.r1);
-      EXPECT_EQ(plan.Window.LastRow, w.r2 + 1);
-      EXPECT_EQ(plan.Window.FirstCol, w.c1);
-      EXPECT_EQ(plan.Window.LastCol, w.c2 + 1);
-      const EdgeOffsets o = EdgeOffsetsOf(h, e);
+      const Edges<float> e{WrittenEdgeValue(loaded.North, NorthSouthEdgeAt(h, w.r1 - 1)),
+                         WrittenEdgeValue(loaded.South, NorthSouthEdgeAt(h, w.r2)),
+                         WrittenEdgeValue(loaded.West, WestEastEdgeAt(h, w.c1 - 1)),
+                         WrittenEdgeValue(loaded.East, WestEastEdgeAt(h, w.c2))};
+      // The grid conversion takes rows FirstRow .. LastRow - 1.
+      const GridGeometry grid = PlanConversion({TileSet::SingleTile(h, ""), e, std::nullopt, {}}).Grid;
+      EXPECT_EQ(grid.Rows.First, w.r1);
+      EXPECT_EQ(grid.Rows.First + grid.Rows.Count, w.r2 + 1);
+      EXPECT_EQ(grid.Cols.First, w.c1);
+      EXPECT_EQ(grid.Cols.First + grid.Cols.Count, w.c2 + 1);
+      const Edges<double> o = EdgeOffsetsOf(h, e);
       EXPECT_EQ(o.North, w.r1 - 1);
       EXPECT_EQ(o.South, w.r2);
       EXPECT_EQ(o.West, w.c1 - 1);

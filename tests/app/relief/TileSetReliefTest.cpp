@@ -139,7 +139,7 @@ TEST(TileSetRelief, WholePictureWithItsOutlineIsTheBigTiles) {
   TileSetReader reader(set);
   for (const int size : {300, 40}) {
     SCOPED_TRACE(size);
-    const EdgeValues window{NorthSouthEdgeAt(big, 5), NorthSouthEdgeAt(big, 40), WestEastEdgeAt(big, 10),
+    const Edges<float> window{NorthSouthEdgeAt(big, 5), NorthSouthEdgeAt(big, 40), WestEastEdgeAt(big, 10),
                             WestEastEdgeAt(big, 50)};
     const RgbImage expected = DrawWholeRelief(*bigRelief, size, window, nullptr);
     const RgbImage image = DrawWholeRelief(*relief, size, window, &reader);
@@ -277,7 +277,7 @@ TEST(TileSetRelief, LoadingReadsEveryTileOnlyInPart) {
 TEST(TileSetRelief, SelectionAcrossTheBoxEastEdgeIsDrawnInTwoParts) {
   struct Case {
     const char* name;
-    EdgeOffsets edges;
+    Edges<double> edges;
     std::int64_t turn;
     std::vector<SelectionPart> parts;
   } cases[] = {
@@ -296,7 +296,7 @@ TEST(TileSetRelief, SelectionAcrossTheBoxEastEdgeIsDrawnInTwoParts) {
     const std::vector<SelectionPart> parts = SelectionParts(c.edges, 40, c.turn);
     ASSERT_EQ(parts.size(), c.parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      const EdgeOffsets &got = parts[i].Edges, &want = c.parts[i].Edges;
+      const Edges<double> &got = parts[i].Offsets, &want = c.parts[i].Offsets;
       EXPECT_EQ(std::tie(got.North, got.South, got.West, got.East),
                 std::tie(want.North, want.South, want.West, want.East));
       EXPECT_EQ(parts[i].WestOpen, c.parts[i].WestOpen);

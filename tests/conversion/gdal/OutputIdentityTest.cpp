@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/GridExport.h"
-#include "conversion/TextConversion.h"
 #include "app/TileEdges.h"
-#include "conversion/gdal/WindowRaster.h"
-#include "grid/GridFile.h"
+#include "conversion/Conversion.h"
+#include "conversion/SurferGridSink.h"
+#include "conversion/TextSink.h"
+#include "conversion/gdal/RasterSink.h"
 #include "platform/NumberFormat.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TileGenerator.h"
@@ -107,33 +107,30 @@ const char* Extension(Kind k) {
 }
 
 // Runs one conversion of source's window given by edges into path.
-void Convert(Kind kind, const std::shared_ptr<const TileSet>& source, const EdgeValues& edges,
+void Convert(Kind kind, const std::shared_ptr<const TileSet>& source, const Edges<float>& edges,
              const std::string& path) {
   const std::atomic<bool> never{false};
-  auto fail = [](const std::string& text) { ADD_FAILURE() << text; };
+  ConversionRequest request{source, edges, std::nullopt, {}};
+  std::unique_ptr<Sink> sink;
   switch (kind) {
     case Kind::Text00: case Kind::Text11: case Kind::Text20: {
       const int rowStep = kind == Kind::Text00 ? 0 : kind == Kind::Text11 ? 1 : 2;
       const int colStep = kind == Kind::Text11 ? 1 : 0;
-      ConvertTileToText({source, edges, rowStep, colStep, path}, nullptr, fail);
-      return;
+      request.Steps = TextSteps{rowStep, colStep};
+      sink = std::make_unique<TextSink>(path);
+      break;
     }
-    case Kind::Grid: {
-      GridFile grid;
-      grid.GridName = path;
-      const GridExportOutcome o = RunGridExport(grid, PlanGridExport(source, edges), never);
-      for (const std::string& e : o.Errors) fail(e);
-      return;
-    }
+    case Kind::Grid:
+      sink = std::make_unique<SurferGridSink>(path);
+      break;
     default: {
       const char* driver = kind == Kind::GTiff ? "GTiff" : kind == Kind::COG ? "COG"
                            : kind == Kind::AAIGrid ? "AAIGrid" : kind == Kind::GS7BG ? "GS7BG" : "netCDF";
-      const GridExportOutcome o =
-          RunWindowRasterExport({path, driver, {}}, PlanGridExport(source, edges), nullptr, never);
-      for (const std::string& e : o.Errors) fail(e);
-      return;
+      sink = std::make_unique<RasterSink>(RasterExportRequest{path, driver, {}});
     }
   }
+  const ConversionOutcome o = RunConversion(request, *sink, nullptr, never);
+  for (const std::string& e : o.Errors) ADD_FAILURE() << e;
 }
 
 std::shared_ptr<const TileSet> LoadTile(const std::string& dir) {
@@ -149,13 +146,13 @@ struct WindowCase {
   float North, South, West, East;  // NaN: the source's own edge
 };
 
-EdgeValues EdgesFor(const TileSet& source, const WindowCase& w) {
+Edges<float> EdgesFor(const TileSet& source, const WindowCase& w) {
   const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
-  EdgeValues e = loaded.Values();
-  if (!std::isnan(w.North)) e.seLat1 = WrittenEdgeValue(loaded.seLat1, w.North);
-  if (!std::isnan(w.South)) e.seLat2 = WrittenEdgeValue(loaded.seLat2, w.South);
-  if (!std::isnan(w.West)) e.seLon1 = WrittenEdgeValue(loaded.seLon1, w.West);
-  if (!std::isnan(w.East)) e.seLon2 = WrittenEdgeValue(loaded.seLon2, w.East);
+  Edges<float> e = loaded.Values();
+  if (!std::isnan(w.North)) e.North = WrittenEdgeValue(loaded.North, w.North);
+  if (!std::isnan(w.South)) e.South = WrittenEdgeValue(loaded.South, w.South);
+  if (!std::isnan(w.West)) e.West = WrittenEdgeValue(loaded.West, w.West);
+  if (!std::isnan(w.East)) e.East = WrittenEdgeValue(loaded.East, w.East);
   return e;
 }
 
@@ -221,7 +218,7 @@ TEST_F(OutputIdentity, EveryFormatWritesTheBytesItWroteBefore) {
   for (const SourceCase& s : sources) {
     const std::shared_ptr<const TileSet> source = Source(s.Name);
     for (const WindowCase& w : s.Windows) {
-      const EdgeValues edges = EdgesFor(*source, w);
+      const Edges<float> edges = EdgesFor(*source, w);
       for (Kind kind : kKinds) {
         const std::string key = std::string(s.Name) + "/" + w.Name + "/" + KindName(kind);
         const fs::path dir = tmp.Path() / ("out-" + std::to_string(std::hash<std::string>{}(key)));

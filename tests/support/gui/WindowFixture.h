@@ -64,14 +64,20 @@ inline void TriggerFromEventLoop(QAction* action) {
   QCoreApplication::processEvents();
 }
 
+// The conversion running, if any, waited for to its end with the worker's
+// boxes delivered.
+inline ::testing::AssertionResult WaitForConversion(TForm1& form) {
+  if (!QTest::qWaitFor([&] { return !form.ConversionRunning(); }, 60000))
+    return ::testing::AssertionFailure() << "the conversion did not end within a minute";
+  QCoreApplication::processEvents();
+  return ::testing::AssertionSuccess();
+}
+
 // One of the grid conversions, started by start, run to its end with the
 // worker's boxes delivered.
 inline ::testing::AssertionResult RunGridExportToEnd(TForm1& form, void (TForm1::*start)()) {
   (form.*start)();
-  if (!QTest::qWaitFor([&] { return !form.GridExportRunning(); }, 60000))
-    return ::testing::AssertionFailure() << "the conversion did not end within a minute";
-  QCoreApplication::processEvents();
-  return ::testing::AssertionSuccess();
+  return WaitForConversion(form);
 }
 
 // "To GS Grid..." with the grid file answered (nullopt: cancelled), run to
@@ -108,11 +114,13 @@ class WindowFixture : public ::testing::Test {
   ::testing::AssertionResult ConvertToRaster(const std::optional<std::string>& path, int fileType) {
     return test::ConvertToRaster(form, dialogs, path, fileType);
   }
-  // "Save as..." answered with path, then "To ASCII..." from the event loop.
+  // "Save as..." answered with path, then "To ASCII..." from the event loop,
+  // run to its end.
   void ConvertToText(const std::string& path) {
     dialogs.saveAnswers.push_back(path);
     form.Saveas1Click();
     TriggerFromEventLoop(form.ToASCII);
+    EXPECT_TRUE(WaitForConversion(form));
   }
 
   // Declared before the window, which goes first.

@@ -1,4 +1,4 @@
-#include "conversion/gdal/RasterExport.h"
+#include "conversion/gdal/RasterSink.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -14,10 +14,11 @@
 #include <mutex>
 #include <optional>
 
-#include "conversion/gdal/RowSourceDataset.h"
+#include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
 #include "platform/StagedOutput.h"
+#include "sources/HeightBlock.h"
 
 namespace orolith {
 
@@ -68,9 +69,10 @@ class GdalMessages {
 // The Surfer grids hold no no-data code of their own, only their blank.
 bool UsesSurferBlank(const std::string& driver) { return driver == "GS7BG" || driver == "GSBG"; }
 
-// 16-bit integers where the format takes them, else 32-bit floats.
-GDALDataType SampleType(GDALDriver& driver) {
-  if (UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
+// 16-bit integers where the grid's heights are and the format takes them,
+// else 32-bit floats.
+GDALDataType SampleType(GDALDriver& driver, HeightType heights) {
+  if (heights == HeightType::Float32 || UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
   const char* types = driver.GetMetadataItem(GDAL_DMD_CREATIONDATATYPES);
   if (types == nullptr) return GDT_Int16;
   const CPLStringList listed(CSLTokenizeString(types));
@@ -78,23 +80,12 @@ GDALDataType SampleType(GDALDriver& driver) {
   return GDT_Float32;
 }
 
-struct ProgressState {
-  ProgressBar* bar;
-  std::int32_t rows;
-  const std::atomic<bool>* stop;
-  int shown;
-};
-
-int CPL_STDCALL ShowProgress(double complete, const char*, void* data) {
-  auto* state = static_cast<ProgressState*>(data);
-  if (state->bar) {
-    const int done = static_cast<int>(std::lround(std::clamp(complete, 0.0, 1.0) * state->rows));
-    if (done != state->shown) {
-      state->bar->SetPosition(done);
-      state->shown = done;
-    }
-  }
-  return state->stop->load(std::memory_order_relaxed) ? FALSE : TRUE;
+// GDAL's copy shows its share done; a stop ends it (GDAL is not unwound
+// through: the copy is told to end and the stop is raised after it).
+int CPL_STDCALL CopyProgress(double complete, const char*, void* data) {
+  auto* progress = static_cast<ConversionProgress*>(data);
+  progress->ShowFraction(complete);
+  return progress->StopAsked() ? FALSE : TRUE;
 }
 
 std::string OptionKey(const std::string& option) { return Lower(option.substr(0, option.find('='))); }
@@ -159,81 +150,53 @@ std::vector<std::string> RasterCreationOptions(const RasterExportRequest& reques
   return options;
 }
 
-GridExportOutcome RunRasterExport(const RasterExportRequest& request, const RasterGeometry& geometry,
-                                  const RasterRowSource& rows, ProgressBar* progress, const std::atomic<bool>& stop) {
+void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   RegisterFormats();
-  GridExportOutcome outcome;
-  const std::string& path = request.OutputPath;
-  auto end = [&](GridExportResult result, std::optional<std::string> error = std::nullopt) {
-    if (error) outcome.Errors.push_back(std::move(*error));
-    if (progress) progress->SetVisible(false);
-    outcome.Result = result;
-    return outcome;
-  };
-  auto cannotWrite = [&](const std::string& why) {
-    return end(GridExportResult::Failed, "Can not write " + path + ": " + why);
-  };
+  const GridGeometry& geometry = grid.Geometry();
+  const std::string& path = request_.OutputPath;
+  auto cannotWrite = [&](const std::string& why) { return FileError("Can not write " + path + ": " + why); };
 
   GdalMessages messages;
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(request.Driver.c_str());
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(request_.Driver.c_str());
   if (!driver || !driver->GetMetadataItem(GDAL_DCAP_RASTER))
-    return cannotWrite("GDAL has no raster format " + request.Driver);
+    throw cannotWrite("GDAL has no raster format " + request_.Driver);
   if (!driver->GetMetadataItem(GDAL_DCAP_CREATE) && !driver->GetMetadataItem(GDAL_DCAP_CREATECOPY))
-    return cannotWrite("GDAL can not write " + request.Driver + " files");
-  if (geometry.Rows <= 0 || geometry.Cols <= 0) return cannotWrite("the window holds no sample");
+    throw cannotWrite("GDAL can not write " + request_.Driver + " files");
+  if (geometry.RowCount() <= 0 || geometry.ColCount() <= 0) throw cannotWrite("the window holds no sample");
 
   CPLStringList options;
   try {
-    for (const std::string& option : RasterCreationOptions(request)) options.AddString(option.c_str());
+    for (const std::string& option : RasterCreationOptions(request_)) options.AddString(option.c_str());
   } catch (const Error& e) {
-    return cannotWrite(e.what());
+    throw cannotWrite(e.what());
   }
   // An option the format does not know would otherwise be passed over with
   // a warning: refused before anything is written.
-  if (!GDALValidateCreationOptions(driver, options.List())) {
-    const std::string why = messages.warnings.empty() ? "a creation option is refused" : messages.warnings.back();
-    return cannotWrite(why);
-  }
+  if (!GDALValidateCreationOptions(driver, options.List()))
+    throw cannotWrite(messages.warnings.empty() ? "a creation option is refused" : messages.warnings.back());
 
-  OGRSpatialReference crs;
-  if (crs.importFromEPSG(4326) != OGRERR_NONE) return cannotWrite("GDAL does not know EPSG:4326");
-  crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  const GDALDataType type = SampleType(*driver);
-  const double noData = UsesSurferBlank(request.Driver) ? static_cast<double>(GridBlankStored) : geometry.NoData;
-
-  std::optional<StagedOutput> staged;
+  const GDALDataType type = SampleType(*driver, geometry.Type);
+  const double noData = UsesSurferBlank(request_.Driver) ? static_cast<double>(GridBlankStored) : geometry.NoData;
+  std::optional<GridDataset> source;
   try {
-    staged.emplace(path);
-  } catch (const FileError& e) {
-    return end(GridExportResult::Failed, e.what());
+    source.emplace(grid, type, noData);
+  } catch (const Error& e) {
+    throw cannotWrite(e.what());
   }
 
-  if (progress) {
-    progress->SetMin(0);
-    progress->SetMax(geometry.Rows);
-    progress->SetPosition(0);
-    progress->SetVisible(true);
-  }
-  ProgressState state{progress, geometry.Rows, &stop, 0};
-  RowSourceDataset source(geometry, rows, type, noData, crs);
+  StagedOutput staged(path);
   messages.failures.clear();
   GDALDataset* written =
-      driver->CreateCopy(staged->StagedPath().c_str(), &source, FALSE, options.List(), &ShowProgress, &state);
+      driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &CopyProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.
   if (written) GDALClose(written);
 
-  if (stop.load()) return end(GridExportResult::Stopped);
-  if (source.RowFailure()) return end(GridExportResult::Failed, *source.RowFailure());
-  if (!written || !messages.failures.empty()) {
-    const std::string why = messages.failures.empty() ? "GDAL could not write it" : messages.failures.front();
-    return cannotWrite(staged->InTargetTerms(why));
-  }
-  try {
-    staged->Commit();
-  } catch (const FileError& e) {
-    return end(GridExportResult::Failed, e.what());
-  }
-  return end(GridExportResult::Written);
+  progress.CheckStop();
+  if (source->ReadFailure()) throw Error(*source->ReadFailure());
+  if (!written || !messages.failures.empty())
+    throw cannotWrite(staged.InTargetTerms(messages.failures.empty() ? "GDAL could not write it"
+                                                                      : messages.failures.front()));
+  staged.Commit();
 }
 
 }  // namespace orolith

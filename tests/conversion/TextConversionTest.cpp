@@ -1,13 +1,16 @@
-#include "conversion/AsciiExport.h"
-
+// The text conversion: which samples a window and its steps take, the lines
+// they make, the bar, and the ways a run can be refused or fail.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "conversion/Conversion.h"
+#include "conversion/TextSink.h"
 #include "sources/TileSamples.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
@@ -28,6 +31,19 @@ std::string WriteSamples(const TempDir& tmp, const DemTileHeader& h, const std::
   return tmp / "T.dem";
 }
 
+// The text conversion of window (its indices) of source with the steps
+// given, as the conversion runs it; its failure raised as an Error with its
+// last message. The records written.
+std::int64_t ExportText(const std::shared_ptr<const TileSet>& source, const SelectionWindow& window, int rowStep,
+                        int colStep, const std::string& path, ProgressBar* bar, char separator) {
+  const std::atomic<bool> stop{false};
+  TextSink sink(path, separator);
+  const ConversionPlan plan = PlanConversion(source, Window{{}, window}, TextSteps{rowStep, colStep});
+  const ConversionOutcome o = RunConversion(plan, {}, sink, bar, stop);
+  if (o.Result != ConversionResult::Written) throw Error(o.Errors.empty() ? "failed" : o.Errors.back());
+  return o.Records;
+}
+
 // Row r lies at latitude r - 1, column k at longitude k - 1.
 DemTileHeader Tile(int rows, int cols) { return test::TileHeaderOf(rows, cols, 0, 0, -1, 1); }
 
@@ -44,7 +60,7 @@ std::vector<std::pair<int, int>> Taken(const std::string& text) {
   return cells;
 }
 
-TEST(AsciiExport, TakenSamples) {
+TEST(TextConversion, TakenSamples) {
   using Cells = std::vector<std::pair<int, int>>;
   struct Case {
     const char* name;
@@ -73,12 +89,12 @@ TEST(AsciiExport, TakenSamples) {
         WriteSamples(tmp, h, [&](int r, int k) { return 100 * r + k == c.noDataAt ? -9999 : 100 * r + k; });
     TileSampleStore store;
     ASSERT_TRUE(store.OpenTileSamples(dem));
-    TileSetReader reader(TileSet::SingleTile(h, dem));
+    const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, dem));
     const std::string out = tmp / "out.txt";
-    const auto result = ExportAsciiFile(c.window, c.rowStep, c.colStep, reader, out, nullptr, '.');
+    const std::int64_t records = ExportText(reader, c.window, c.rowStep, c.colStep, out, nullptr, '.');
     const std::string text = ReadFile(out);
     EXPECT_EQ(Taken(text), c.expected);
-    EXPECT_EQ(result.Records, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(records, static_cast<std::int64_t>(c.expected.size()));
     std::string lines;
     for (const auto& [r, k] : c.expected)
       lines += std::to_string(r - 1) + "," + std::to_string(k - 1) + "," + std::to_string(100 * r + k) + "\r\n";
@@ -88,30 +104,30 @@ TEST(AsciiExport, TakenSamples) {
 
 // The worked example's geometry on a full-size tile; the file is sparse, so
 // it costs no disk and little time.
-TEST(AsciiExport, WorkedExampleLines) {
+TEST(TextConversion, WorkedExampleLines) {
   TempDir tmp;
   const DemTileHeader h = test::WorkedExampleHeader();
   std::filesystem::path dem = tmp.Path() / "T.dem";
   WriteFile(dem.string(), "");
   std::filesystem::resize_file(dem, 6000 * 4800 * 2);
-  TileSetReader reader(TileSet::SingleTile(h, dem.string()));
+  const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, dem.string()));
   const std::string out = tmp / "out.txt";
-  ExportAsciiFile({1, 2, 1, 3}, 1, 1, reader, out, nullptr, '.');
+  ExportText(reader, {1, 2, 1, 3}, 1, 1, out, nullptr, '.');
   EXPECT_EQ(ReadFile(out), "89.9875,-139.9875,0\r\n");
-  ExportAsciiFile({5999, 6001, 4799, 4801}, 1, 1, reader, out, nullptr, '.');
+  ExportText(reader, {5999, 6001, 4799, 4801}, 1, 1, out, nullptr, '.');
   EXPECT_EQ(ReadFile(out), "40.0041666666867,-100.004166666683,0\r\n");
-  ExportAsciiFile({1, 2, 1, 3}, 1, 1, reader, out, nullptr, ',');
+  ExportText(reader, {1, 2, 1, 3}, 1, 1, out, nullptr, ',');
   EXPECT_EQ(ReadFile(out), "89,9875,-139,9875,0\r\n");
 }
 
 // The bundled tile (odd steps, a no-data border) at full extent: the first,
 // the middle and the last line, worked out by hand from the header's decimal
 // numbers and the sample file (and as GDAL's XYZ export places them).
-TEST(AsciiExport, BundledTileLines) {
+TEST(TextConversion, BundledTileLines) {
   const std::string dir = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
   DemTileHeader h;
   ReadTileHeader(TileHeaderPath(dir), h);
-  TileSetReader reader(TileSet::SingleTile(h, TileSamplePath(dir)));
+  const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, TileSamplePath(dir)));
   TempDir tmp;
   const std::string out = tmp / "out.txt";
   struct Case {
@@ -131,8 +147,8 @@ TEST(AsciiExport, BundledTileLines) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(1, sep) + " steps " + std::to_string(c.rowStep) + " " + std::to_string(c.colStep));
       const SelectionWindow w{1, 91, 1, 96};  // past the tile by one, as at full extent
-      const auto result = ExportAsciiFile(w, c.rowStep, c.colStep, reader, out, nullptr, sep);
-      EXPECT_EQ(result.Records, c.records);
+      const std::int64_t records = ExportText(reader, w, c.rowStep, c.colStep, out, nullptr, sep);
+      EXPECT_EQ(records, c.records);
       std::vector<std::string> lines;
       const std::string text = ReadFile(out);
       for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
@@ -158,45 +174,45 @@ TEST(AsciiExport, BundledTileLines) {
     }
 }
 
-TEST(AsciiExport, ProgressRangeAndHiding) {
+TEST(TextConversion, ProgressRangeAndHiding) {
   TempDir tmp;
   DemTileHeader h = Tile(10, 5);
-  TileSetReader reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int, int) { return 1; })));
+  const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int, int) { return 1; })));
   struct Seen : ProgressBar {
     int maxPosition = -1;
     void Changed() override {
       if (Visible()) maxPosition = std::max(maxPosition, Position());
     }
   } bar;
-  ExportAsciiFile({1, 9, 1, 5}, 2, 0, reader, tmp / "out.txt", &bar, '.');
+  ExportText(reader, {1, 9, 1, 5}, 2, 0, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 4);  // (9 - 1) div 2
   EXPECT_EQ(bar.maxPosition, 4);
   EXPECT_FALSE(bar.Visible());
   // A row step of 0 takes every row, and the bar counts them.
-  ExportAsciiFile({1, 9, 1, 5}, 0, 0, reader, tmp / "out.txt", &bar, '.');
+  ExportText(reader, {1, 9, 1, 5}, 0, 0, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 8);
   EXPECT_EQ(bar.maxPosition, 8);
   EXPECT_EQ(ReadFile(tmp / "out.txt").size(), 9u * 5u * std::string("8,4,1\r\n").size());
   // A last row past the tile does not leave the bar short of its end.
-  ExportAsciiFile({1, 11, 1, 5}, 1, 0, reader, tmp / "out.txt", &bar, '.');
+  ExportText(reader, {1, 11, 1, 5}, 1, 0, tmp / "out.txt", &bar, '.');
   EXPECT_EQ(bar.Max(), 9);
   EXPECT_EQ(bar.Position(), 9);
   bar.SetVisible(true);
-  EXPECT_THROW(ExportAsciiFile({1, 9, 1, 5}, 1, 0, reader, tmp / "no/such/out.txt", &bar, '.'),
-               FileError);
+  EXPECT_THROW(ExportText(reader, {1, 9, 1, 5}, 1, 0, tmp / "no/such/out.txt", &bar, '.'),
+               Error);
   EXPECT_FALSE(bar.Visible());
 }
 
-TEST(AsciiExport, RefusedRunsLeaveTheOutputAsItWas) {
+TEST(TextConversion, RefusedRunsLeaveTheOutputAsItWas) {
   TempDir tmp;
   DemTileHeader h = Tile(9, 5);
   const std::string out = tmp / "out.txt";
   WriteFile(out, "earlier lines\r\n");
   const std::string dem = WriteSamples(tmp, h, [](int, int) { return 1; });
-  TileSetReader reader(TileSet::SingleTile(h, dem));
+  const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, dem));
 
   try {  // inverted by RowStep rows or more
-    ExportAsciiFile({5, 2, 1, 5}, 1, 0, reader, out, nullptr, '.');
+    ExportText(reader, {5, 2, 1, 5}, 1, 0, out, nullptr, '.');
     ADD_FAILURE() << "inverted window accepted";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("negative"), std::string::npos) << e.what();
@@ -204,9 +220,9 @@ TEST(AsciiExport, RefusedRunsLeaveTheOutputAsItWas) {
   EXPECT_EQ(ReadFile(out), "earlier lines\r\n");
 
   h.NumRow = 10;  // the file holds 9 rows of 5: 90 bytes, 100 needed
-  TileSetReader tooShort(TileSet::SingleTile(h, dem));
+  const std::shared_ptr<const TileSet> tooShort(TileSet::SingleTile(h, dem));
   try {
-    ExportAsciiFile({1, 9, 1, 5}, 1, 0, tooShort, out, nullptr, '.');
+    ExportText(tooShort, {1, 9, 1, 5}, 1, 0, out, nullptr, '.');
     ADD_FAILURE() << "short sample file accepted";
   } catch (const Error& e) {
     const std::string what = e.what();
@@ -215,23 +231,23 @@ TEST(AsciiExport, RefusedRunsLeaveTheOutputAsItWas) {
     EXPECT_NE(what.find("need 100 bytes"), std::string::npos) << what;
   }
   EXPECT_EQ(ReadFile(out), "earlier lines\r\n");
-  EXPECT_THROW(ExportAsciiFile({1, 9, 1, 5}, 1, 0, tooShort, tmp / "new.txt", nullptr, '.'), Error);
+  EXPECT_THROW(ExportText(tooShort, {1, 9, 1, 5}, 1, 0, tmp / "new.txt", nullptr, '.'), Error);
   EXPECT_FALSE(std::filesystem::exists(tmp / "new.txt"));
 }
 
-TEST(AsciiExport, OutputFailuresNameTheFile) {
+TEST(TextConversion, OutputFailuresNameTheFile) {
   TempDir tmp;
   DemTileHeader h = Tile(9, 5);
-  TileSetReader reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int, int) { return 1; })));
+  const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int, int) { return 1; })));
   const std::pair<std::string, std::string> cases[] = {
       {tmp / "missing/out.txt", "Can not create " + tmp / "missing/out.txt" + ": No such file or directory"},
       {"/dev/full", "Can not write /dev/full: No space left on device"},
   };
   for (const auto& [path, message] : cases) {
     try {
-      ExportAsciiFile({1, 9, 1, 5}, 1, 0, reader, path, nullptr, '.');
+      ExportText(reader, {1, 9, 1, 5}, 1, 0, path, nullptr, '.');
       ADD_FAILURE() << path << " accepted";
-    } catch (const FileError& e) {
+    } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }
   }
@@ -239,17 +255,17 @@ TEST(AsciiExport, OutputFailuresNameTheFile) {
 
 // Output of a few megabytes goes out in several writes; one in the middle
 // failing is reported as a full disk is.
-TEST(AsciiExport, FailedWriteMidwayNamesTheFile) {
+TEST(TextConversion, FailedWriteMidwayNamesTheFile) {
   TempDir tmp;
   const DemTileHeader h = Tile(600, 600);
-  TileSetReader reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int r, int k) { return r + k; })));
+  const std::shared_ptr<const TileSet> reader(TileSet::SingleTile(h, WriteSamples(tmp, h, [](int r, int k) { return r + k; })));
   const std::string out = tmp / "out.txt";
   test::ScriptedCalls calls;
   calls.Fail(test::Call::Write, 2, ENOSPC);
   try {
-    ExportAsciiFile({1, 600, 1, 600}, 1, 0, reader, out, nullptr, '.');
+    ExportText(reader, {1, 600, 1, 600}, 1, 0, out, nullptr, '.');
     ADD_FAILURE() << "failed write not raised";
-  } catch (const FileError& e) {
+  } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), "Can not write " + out + ": No space left on device");
   }
   EXPECT_GE(calls.Made(test::Call::Write), 2);

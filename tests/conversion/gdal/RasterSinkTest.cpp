@@ -1,9 +1,6 @@
 // The window written through GDAL and read back by GDAL's own readers:
 // heights, no-data, coordinate system and every sample's position; and the
 // ways a write can fail, each leaving earlier files exactly as they were.
-#include "app/TileEdges.h"
-#include "conversion/gdal/RasterExport.h"
-
 #include <gtest/gtest.h>
 
 #include <cpl_conv.h>
@@ -12,15 +9,19 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "conversion/gdal/WindowRaster.h"
+#include "app/TileEdges.h"
+#include "conversion/Conversion.h"
+#include "conversion/gdal/RasterSink.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
 #include "tests/support/AsNobody.h"
@@ -64,17 +65,24 @@ struct TileHeights {
 };
 
 // Rows 11..70 and columns 6..80 of the tile: edges on those samples' positions.
-GridExportPlan InnerWindow(const DemTileHeader& h) {
-  EdgeValues edges;
-  edges.seLat1 = static_cast<float>(RowLatitude(h, 11));
-  edges.seLat2 = static_cast<float>(RowLatitude(h, 71));
-  edges.seLon1 = static_cast<float>(ColumnLongitude(h, 6));
-  edges.seLon2 = static_cast<float>(ColumnLongitude(h, 81));
-  return PlanGridExport(TileSet::SingleTile(h, TileSamplePath(kLux)), edges);
+ConversionRequest InnerWindow(const DemTileHeader& h) {
+  Edges<float> edges;
+  edges.North = static_cast<float>(RowLatitude(h, 11));
+  edges.South = static_cast<float>(RowLatitude(h, 71));
+  edges.West = static_cast<float>(ColumnLongitude(h, 6));
+  edges.East = static_cast<float>(ColumnLongitude(h, 81));
+  return {TileSet::SingleTile(h, TileSamplePath(kLux)), edges, std::nullopt, {}};
 }
 
-GridExportPlan WholeTile(const DemTileHeader& h, const std::string& samples = TileSamplePath(kLux)) {
-  return PlanGridExport(TileSet::SingleTile(h, samples), EdgesForTile(h).Values());
+ConversionRequest WholeTile(const DemTileHeader& h, const std::string& samples = TileSamplePath(kLux)) {
+  return {TileSet::SingleTile(h, samples), EdgesForTile(h).Values(), std::nullopt, {}};
+}
+
+// The conversion of window into a raster as request asks.
+ConversionOutcome WriteRaster(const RasterExportRequest& request, const ConversionRequest& window,
+                              ProgressBar* progress, const std::atomic<bool>& stop) {
+  RasterSink sink(request);
+  return RunConversion(window, sink, progress, stop);
 }
 
 struct SeenProgress : ProgressBar {
@@ -107,16 +115,17 @@ TEST_P(RasterFormats, WindowReadsBackWithEveryHeightOnItsSample) {
   const FormatCase& c = GetParam();
   TempDir tmp;
   const DemTileHeader h = HeaderOf(kLux);
-  const GridExportPlan plan = InnerWindow(h);
-  ASSERT_EQ(plan.Window.FirstRow, 11);
-  ASSERT_EQ(plan.Window.FirstCol, 6);
-  ASSERT_EQ(plan.Cape.NumRow, 60);
-  ASSERT_EQ(plan.Cape.NumCol, 75);
+  const ConversionRequest window = InnerWindow(h);
+  const ConversionPlan plan = PlanConversion(window);
+  ASSERT_EQ(plan.Cut.Selection.FirstRow, 11);
+  ASSERT_EQ(plan.Cut.Selection.FirstCol, 6);
+  ASSERT_EQ(plan.Grid.RowCount(), 60);
+  ASSERT_EQ(plan.Grid.ColCount(), 75);
   const std::string out = tmp / c.file;
   SeenProgress progress;
   std::atomic<bool> stop{false};
-  const GridExportOutcome outcome = RunWindowRasterExport({out, c.driver, {}}, plan, &progress, stop);
-  ASSERT_EQ(outcome.Result, GridExportResult::Written) << (outcome.Errors.empty() ? "" : outcome.Errors.front());
+  const ConversionOutcome outcome = WriteRaster({out, c.driver, {}}, window, &progress, stop);
+  ASSERT_EQ(outcome.Result, ConversionResult::Written) << (outcome.Errors.empty() ? "" : outcome.Errors.front());
   EXPECT_TRUE(outcome.Errors.empty());
   EXPECT_EQ(progress.Max(), 60);
   EXPECT_EQ(progress.highest, 60);
@@ -193,8 +202,7 @@ TEST(RasterExport, NetCdfCoordinatesAreTheSamplePositions) {
   const DemTileHeader h = HeaderOf(kLux);
   const std::string out = tmp / "w.nc";
   std::atomic<bool> stop{false};
-  ASSERT_EQ(RunWindowRasterExport({out, "netCDF", {}}, InnerWindow(h), nullptr, stop).Result,
-            GridExportResult::Written);
+  ASSERT_EQ(WriteRaster({out, "netCDF", {}}, InnerWindow(h), nullptr, stop).Result, ConversionResult::Written);
   auto values = [&](const char* variable) {
     Dataset d = Open("NETCDF:" + out + ":" + variable);
     std::vector<double> v;
@@ -223,11 +231,11 @@ TEST(RasterExport, GeoTiffDefaultsCogOverviewsAndOptionsOverThem) {
   header.NumRow = 1100;
   header.NumCol = 1300;
   const std::string tile = bench::WriteTile(tmp.Path().string(), "BIG", header, bench::GeneratedSample);
-  const GridExportPlan plan = WholeTile(header, TileSamplePath(tile));
+  const ConversionRequest plan = WholeTile(header, TileSamplePath(tile));
   std::atomic<bool> stop{false};
   auto write = [&](const std::string& out, const char* driver, std::vector<std::string> options) {
-    const GridExportOutcome o = RunWindowRasterExport({out, driver, options}, plan, nullptr, stop);
-    EXPECT_EQ(o.Result, GridExportResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
+    const ConversionOutcome o = WriteRaster({out, driver, options}, plan, nullptr, stop);
+    EXPECT_EQ(o.Result, ConversionResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
     return Open(out);
   };
 
@@ -263,8 +271,44 @@ TEST(RasterExport, GeoTiffDefaultsCogOverviewsAndOptionsOverThem) {
   EXPECT_EQ(bx, 256);
 }
 
-// A row source of heights row * 1000 + column for a window of rows x 500.
-RasterGeometry Synthetic(int rows) { return {rows, 500, 50.0, 6.0, 0.01, 0.01, -9999}; }
+// A grid of rows x 500 heights from a row function, 0.01 degrees apart from
+// 50 N, 6 E.
+class SyntheticGrid : public GridReader {
+ public:
+  using Row = std::function<void(std::int64_t row, std::int16_t* samples)>;
+  SyntheticGrid(int rows, int cols, Row row) : row_(std::move(row)) {
+    geometry_.Rows = {50.0, -0.01, 1, 1, rows};
+    geometry_.Cols = {6.0, 0.01, 1, 1, cols};
+    geometry_.NoData = -9999;
+  }
+  const GridGeometry& Geometry() const override { return geometry_; }
+  void Read(RowSpan rows, HeightBlock& out) override {
+    out.Resize(HeightType::Int16, rows.Count, geometry_.ColCount());
+    out.SetNoDataCode(-9999);
+    for (std::int64_t r = 0; r < rows.Count; ++r) row_(rows.First + r, out.Int16Row(r));
+  }
+
+ private:
+  GridGeometry geometry_;
+  Row row_;
+};
+
+// The grid written as request asks, as a conversion writes it.
+ConversionOutcome WriteGrid(const RasterExportRequest& request, GridReader& grid, ProgressBar* bar,
+                            const std::atomic<bool>& stop) {
+  ConversionOutcome o;
+  try {
+    ConversionProgress progress(bar, stop);
+    progress.Show(static_cast<int>(grid.Geometry().RowCount()));
+    RasterSink(request).Write(grid, progress);
+    o.Result = ConversionResult::Written;
+  } catch (const ConversionStopped&) {
+    o.Result = ConversionResult::Stopped;
+  } catch (const std::exception& e) {
+    o.Errors.push_back(e.what());
+  }
+  return o;
+}
 
 TEST(RasterExport, StopAndFailingRowsLeaveTheEarlierFile) {
   TempDir tmp;
@@ -273,7 +317,7 @@ TEST(RasterExport, StopAndFailingRowsLeaveTheEarlierFile) {
   std::atomic<bool> stop{false};
   int asked = 0;
   auto rows = [&](bool failing) {
-    return [&, failing](std::int32_t row, std::int16_t* samples) {
+    return [&, failing](std::int64_t row, std::int16_t* samples) {
       ++asked;
       if (row == 700) {
         if (failing) throw Error("Can not read the rows");
@@ -284,15 +328,19 @@ TEST(RasterExport, StopAndFailingRowsLeaveTheEarlierFile) {
   };
 
   SeenProgress progress;
-  GridExportOutcome o = RunRasterExport({out, "GTiff", {}}, Synthetic(2000), rows(false), &progress, stop);
-  EXPECT_EQ(o.Result, GridExportResult::Stopped);
+  // Rows are read a block of them at a time: enough blocks that a stop
+  // in the first leaves some unread.
+  SyntheticGrid stopping(6000, 500, rows(false));
+  ConversionOutcome o = WriteGrid({out, "GTiff", {}}, stopping, &progress, stop);
+  EXPECT_EQ(o.Result, ConversionResult::Stopped);
   EXPECT_TRUE(o.Errors.empty());
-  EXPECT_LT(asked, 2000);  // it stopped on the way
+  EXPECT_LT(asked, 6000);  // it stopped on the way
   EXPECT_FALSE(progress.Visible());
 
   stop = false;
-  o = RunRasterExport({out, "AAIGrid", {}}, Synthetic(2000), rows(true), nullptr, stop);
-  EXPECT_EQ(o.Result, GridExportResult::Failed);
+  SyntheticGrid failing(2000, 500, rows(true));
+  o = WriteGrid({out, "AAIGrid", {}}, failing, nullptr, stop);
+  EXPECT_EQ(o.Result, ConversionResult::Failed);
   EXPECT_EQ(o.Errors, std::vector<std::string>{"Can not read the rows"});
 
   EXPECT_EQ(ReadFile(out), "earlier");
@@ -317,12 +365,10 @@ TEST(RasterExport, RefusedRequestsWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    RasterGeometry g = Synthetic(10);
-    g.Cols = c.cols;
+    SyntheticGrid grid(10, c.cols, [&](std::int64_t, std::int16_t* s) { std::fill(s, s + c.cols, 1); });
     std::atomic<bool> stop{false};
-    const GridExportOutcome o = RunRasterExport(
-        c.request, g, [](std::int32_t, std::int16_t* s) { std::fill(s, s + 500, 1); }, nullptr, stop);
-    EXPECT_EQ(o.Result, GridExportResult::Failed);
+    const ConversionOutcome o = WriteGrid(c.request, grid, nullptr, stop);
+    EXPECT_EQ(o.Result, ConversionResult::Failed);
     ASSERT_EQ(o.Errors.size(), 1u);
     EXPECT_TRUE(o.Errors[0].starts_with("Can not write " + out + ": ")) << o.Errors[0];
     EXPECT_NE(o.Errors[0].find(c.why), std::string::npos) << o.Errors[0];
@@ -353,25 +399,24 @@ class FileSizeLimit {
 
 TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
   const DemTileHeader h = HeaderOf(kLux);
-  const GridExportPlan plan = WholeTile(h);
+  const ConversionRequest plan = WholeTile(h);
   for (const char* driver : {"GTiff", "AAIGrid", "netCDF"}) {
     SCOPED_TRACE(driver);
     TempDir tmp;
     const std::string out = tmp / "lux.out";
     std::atomic<bool> stop{false};
-    ASSERT_EQ(RunWindowRasterExport({out, driver, {}}, plan, nullptr, stop).Result,
-              GridExportResult::Written);
+    ASSERT_EQ(WriteRaster({out, driver, {}}, plan, nullptr, stop).Result, ConversionResult::Written);
     const auto size = static_cast<rlim_t>(fs::file_size(out));
     const std::vector<std::string> names = Names(tmp.Path());
     for (const std::string& name : names) WriteFile(tmp / name, "earlier " + name);
     for (const rlim_t limit : {rlim_t{0}, size / 2, size - 1}) {
       SCOPED_TRACE(limit);
-      GridExportOutcome o;
+      ConversionOutcome o;
       {
         FileSizeLimit limited(limit);
-        o = RunWindowRasterExport({out, driver, {}}, plan, nullptr, stop);
+        o = WriteRaster({out, driver, {}}, plan, nullptr, stop);
       }
-      EXPECT_EQ(o.Result, GridExportResult::Failed);
+      EXPECT_EQ(o.Result, ConversionResult::Failed);
       ASSERT_EQ(o.Errors.size(), 1u);
       EXPECT_TRUE(o.Errors[0].starts_with("Can not write " + out + ": ")) << o.Errors[0];
       EXPECT_EQ(o.Errors[0].find(".partial-"), std::string::npos) << o.Errors[0];
@@ -393,9 +438,8 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   const DemTileHeader h = HeaderOf(kLux);
   auto write = [&] {
     std::atomic<bool> stop{false};
-    const GridExportOutcome o =
-        RunWindowRasterExport({out, "GTiff", {}}, WholeTile(h), nullptr, stop);
-    std::string seen = o.Result == GridExportResult::Failed ? "failed" : "not failed";
+    const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, WholeTile(h), nullptr, stop);
+    std::string seen = o.Result == ConversionResult::Failed ? "failed" : "not failed";
     for (const std::string& e : o.Errors) seen += "\n" + e;
     return seen;
   };
@@ -407,7 +451,7 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"lux.tif"});
 }
 
-TEST(WindowRaster, SamplesThatCannotBeReadWriteNothing) {
+TEST(RasterConversion, SamplesThatCannotBeReadWriteNothing) {
   TempDir tmp;
   const DemTileHeader h = HeaderOf(kLux);
   const std::string out = tmp / "lux.tif";
@@ -423,8 +467,8 @@ TEST(WindowRaster, SamplesThatCannotBeReadWriteNothing) {
            {shortFile, "The sample file " + shortFile +
                            " is too short: it holds 1000 bytes, but 90 rows of 95 samples need 17100 bytes"}}) {
     std::atomic<bool> stop{false};
-    const GridExportOutcome o = RunWindowRasterExport({out, "GTiff", {}}, WholeTile(h, c.samples), nullptr, stop);
-    EXPECT_EQ(o.Result, GridExportResult::Failed);
+    const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, WholeTile(h, c.samples), nullptr, stop);
+    EXPECT_EQ(o.Result, ConversionResult::Failed);
     EXPECT_EQ(o.Errors, std::vector<std::string>{c.error});
   }
   EXPECT_EQ(ReadFile(out), "earlier");
@@ -434,7 +478,7 @@ TEST(WindowRaster, SamplesThatCannotBeReadWriteNothing) {
 // A window across the border of two tiles of a set is one raster: every
 // height the one its sample has in the tile the set was cut from, every
 // pixel centred on that sample's position, no seam at the border.
-TEST(WindowRaster, WindowAcrossTwoTilesOfASetReadsBackAsOne) {
+TEST(RasterConversion, WindowAcrossTwoTilesOfASetReadsBackAsOne) {
   TempDir tmp;
   DemTileHeader big = bench::FullSizeTileHeader();
   big.NumRow = 20;
@@ -447,15 +491,16 @@ TEST(WindowRaster, WindowAcrossTwoTilesOfASetReadsBackAsOne) {
   ASSERT_TRUE(set);
   ASSERT_EQ(set->Tiles().size(), 2u);
   // Rows 4..15 and columns 9..22 of the big tile, across the cut.
-  const EdgeValues edges{static_cast<float>(RowLatitude(big, 4)), static_cast<float>(RowLatitude(big, 16)),
+  const Edges<float> edges{static_cast<float>(RowLatitude(big, 4)), static_cast<float>(RowLatitude(big, 16)),
                          static_cast<float>(ColumnLongitude(big, 9)), static_cast<float>(ColumnLongitude(big, 23))};
-  const GridExportPlan plan = PlanGridExport(set, edges);
-  ASSERT_EQ(plan.Cape.NumRow, 12);
-  ASSERT_EQ(plan.Cape.NumCol, 14);
+  const ConversionRequest window{set, edges, std::nullopt, {}};
+  const ConversionPlan plan = PlanConversion(window);
+  ASSERT_EQ(plan.Grid.RowCount(), 12);
+  ASSERT_EQ(plan.Grid.ColCount(), 14);
   const std::string out = tmp / "w.tif";
   std::atomic<bool> stop{false};
-  const GridExportOutcome o = RunWindowRasterExport({out, "GTiff", {}}, plan, nullptr, stop);
-  ASSERT_EQ(o.Result, GridExportResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
+  const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, window, nullptr, stop);
+  ASSERT_EQ(o.Result, ConversionResult::Written) << (o.Errors.empty() ? "" : o.Errors.front());
 
   Dataset d = Open(out);
   ASSERT_TRUE(d);
