@@ -24,7 +24,8 @@ constexpr char kConvertUsage[] =
     "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
-    "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                        --raster FILE [--format NAME] [--co KEY=VALUE]... |\n"
+    "                        --product KIND OUT [product options]]\n"
     "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "       orolith-convert --formats\n"
     "\n"
@@ -76,6 +77,28 @@ constexpr char kConvertUsage[] =
     "             a creation option of the format, over the default of its key;\n"
     "             any number of times\n"
     "  --formats  list the raster formats that can be written, and exit\n"
+    "  --product hillshade|slope|aspect|contours|overlay OUT\n"
+    "             write a product of the window into OUT: a shaded relief\n"
+    "             (bytes 1..255, 0 for no data), the slope (degrees, or percent\n"
+    "             with --slope-percent) or the aspect (degrees clockwise from\n"
+    "             north, -9999 for no data and level ground) as a raster (.tif,\n"
+    "             .asc, .nc), by Horn's method with each row's own ground\n"
+    "             spacing on latitude/longitude; contour lines (.gpkg,\n"
+    "             .geojson, .shp, .kml; fields ID and ELEV); a Google Earth\n"
+    "             overlay (.kmz) of the shaded relief, or with --palette of a\n"
+    "             colour relief\n"
+    "  --azimuth DEG, --altitude DEG, --z-factor Z\n"
+    "             the sun of the shaded relief (default 315, north-west, and 45\n"
+    "             degrees above the horizon) and its vertical exaggeration\n"
+    "             (default 1)\n"
+    "  --slope-percent\n"
+    "             the slope as rise over run x 100\n"
+    "  --interval M [--offset M] | --levels M,M,...\n"
+    "             contours every M metres through the offset (default 0), or at\n"
+    "             the heights listed\n"
+    "  --palette terrain|HEIGHT:RRGGBB,...\n"
+    "             the overlay as a colour relief: hypsometric tints, or colours\n"
+    "             blended between the heights given\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -267,15 +290,19 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
-  const std::vector<std::string> operands = line.Read(args);
+  AddProductOptions(line, o.product);
+  const std::vector<std::string> operands = line.Read(TakeProductWords(args, o.product));
   if (o.help || o.version || o.listFormats) return o;
-  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
-    throw UsageError("give one of --text, --grid and --raster");
-  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.previewFile)
-    throw UsageError("give --text, --grid, --raster or --preview");
+  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} +
+          int{o.product.kind.has_value()} > 1)
+    throw UsageError("give one of --text, --grid, --raster and --product");
+  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.product.kind && !o.previewFile)
+    throw UsageError("give --text, --grid, --raster, --product or --preview");
+  CheckProductArguments(o.product);
   if (o.previewSizeGiven && !o.previewFile) throw UsageError("--preview-size goes with --preview");
   ReadWindowAround(o, size, radius);
-  if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
+  if ((o.gridFile || o.rasterFile || o.product.kind) && o.stepGiven)
+    throw UsageError("--row-step and --col-step go with --text");
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
   if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
@@ -289,7 +316,9 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-bool NeedsExtras(const ConvertOptions& o) { return o.rasterFile || o.listFormats || o.previewFile; }
+bool NeedsExtras(const ConvertOptions& o) {
+  return o.rasterFile || o.listFormats || o.previewFile || o.product.kind;
+}
 
 int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
@@ -304,6 +333,7 @@ int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   if (o.textFile) return ConvertToText(o, source, edges, progress);
   if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
   if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, progress);
+  if (o.product.kind) return extras->ConvertToProduct(o.product, source, edges, progress);
   return kExitOk;
 }
 

@@ -17,6 +17,7 @@
 #include "app/TileEdges.h"
 #include "sources/TileSet.h"
 #include "platform/ProgressBar.h"
+#include "tools/ProductArguments.h"
 #include "tools/ToolSupport.h"
 
 namespace orolith::tools {
@@ -41,6 +42,7 @@ struct ConvertOptions : ToolFlags {
   std::int32_t colStep = 0;
   bool stepGiven = false;
   std::string tileDir;
+  ProductArguments product;  // --product KIND OUT and its parameters
 };
 
 // GDAL's name of the format --raster writes, from --format or the file's
@@ -58,6 +60,8 @@ struct ConvertExtras {
                        const Edges<float>& edges);
   int (*ConvertToRaster)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
                          const Edges<float>& edges, ProgressBar* progress);
+  int (*ConvertToProduct)(const ProductArguments& product, const std::shared_ptr<const TileSet>& source,
+                          const Edges<float>& edges, ProgressBar* progress);
 };
 
 // Whether the command line asks for what only the full tool does.

@@ -1,6 +1,6 @@
 // orolith-convert's full build: the plain tool's conversions, and the raster
-// formats written through GDAL's library, their list and the tile preview
-// drawn as a PNG file. The plain orolith-convert hands command lines that ask
+// formats and products written through GDAL's library, the formats' list and
+// the tile preview drawn as a PNG file. The plain orolith-convert hands command lines that ask
 // for those over to this program, which starting GDAL and Qt's image encoder
 // would only slow for the others.
 #include <strings.h>
@@ -79,7 +79,7 @@ void WritePreview(const ConvertOptions& o, const std::shared_ptr<const TileSet>&
                               " pixels");
 }
 
-constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster};
+constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster, ConvertToProduct};
 
 }  // namespace
 }  // namespace orolith::tools

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "conversion/gdal/GdalSupport.h"
 #include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
@@ -24,68 +24,25 @@ namespace orolith {
 
 namespace {
 
-// GDAL's block cache takes a share of the machine's memory by default, and
-// fills it with blocks written while the copy goes on; the rows pass through
-// once, so a few rows of output blocks are all it needs. A size the user
-// sets (GDAL_CACHEMAX) stays.
-constexpr GIntBig kBlockCacheBytes = GIntBig{16} << 20;
-
-void RegisterFormats() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    GDALAllRegister();
-    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
-  });
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
-// GDAL's messages on this thread, for as long as it lives; nothing reaches
-// standard error.
-class GdalMessages {
- public:
-  GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Take, this); }
-  ~GdalMessages() { CPLPopErrorHandler(); }
-  GdalMessages(const GdalMessages&) = delete;
-  GdalMessages& operator=(const GdalMessages&) = delete;
-
-  std::vector<std::string> failures;
-  std::vector<std::string> warnings;
-
- private:
-  static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text) {
-    auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
-    // Some formats add the place in GDAL's source on lines of their own.
-    std::string line(text, std::strcspn(text, "\n"));
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    if (level == CE_Failure || level == CE_Fatal) self->failures.push_back(std::move(line));
-    else if (level == CE_Warning) self->warnings.push_back(std::move(line));
-  }
-};
-
 // The Surfer grids hold no no-data code of their own, only their blank.
 bool UsesSurferBlank(const std::string& driver) { return driver == "GS7BG" || driver == "GSBG"; }
 
-// 16-bit integers where the grid's heights are and the format takes them,
-// else 32-bit floats.
-GDALDataType SampleType(GDALDriver& driver, HeightType heights) {
-  if (heights == HeightType::Float32 || UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
+// Bytes where they are asked for and the format takes them, 16-bit integers
+// where the grid's heights are and the format takes them, else 32-bit floats.
+GDALDataType SampleType(GDALDriver& driver, HeightType heights, bool bytes) {
+  if (UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
   const char* types = driver.GetMetadataItem(GDAL_DMD_CREATIONDATATYPES);
+  const CPLStringList listed(CSLTokenizeString(types ? types : ""));
+  if (bytes && (types == nullptr || listed.FindString("Byte") >= 0)) return GDT_Byte;
+  if (heights == HeightType::Float32) return GDT_Float32;
   if (types == nullptr) return GDT_Int16;
-  const CPLStringList listed(CSLTokenizeString(types));
   if (listed.FindString("Int16") >= 0 || listed.FindString("Float32") < 0) return GDT_Int16;
   return GDT_Float32;
-}
-
-// GDAL's copy shows its share done; a stop ends it (GDAL is not unwound
-// through: the copy is told to end and the stop is raised after it).
-int CPL_STDCALL CopyProgress(double complete, const char*, void* data) {
-  auto* progress = static_cast<ConversionProgress*>(data);
-  progress->ShowFraction(complete);
-  return progress->StopAsked() ? FALSE : TRUE;
 }
 
 std::string OptionKey(const std::string& option) { return Lower(option.substr(0, option.find('='))); }
@@ -115,7 +72,7 @@ std::string RasterDriverForPath(const std::string& path) {
 }
 
 std::vector<RasterDriverInfo> WritableRasterDrivers() {
-  RegisterFormats();
+  RegisterGdalFormats();
   std::vector<RasterDriverInfo> drivers;
   GDALDriverManager* manager = GetGDALDriverManager();
   for (int i = 0; i < manager->GetDriverCount(); ++i) {
@@ -151,18 +108,12 @@ std::vector<std::string> RasterCreationOptions(const RasterExportRequest& reques
 }
 
 void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
-  RegisterFormats();
   const GridGeometry& geometry = grid.Geometry();
   const std::string& path = request_.OutputPath;
-  auto cannotWrite = [&](const std::string& why) { return FileError("Can not write " + path + ": " + why); };
+  auto cannotWrite = [&](const std::string& why) { return CannotWrite(path, why); };
 
   GdalMessages messages;
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(request_.Driver.c_str());
-  if (!driver || !driver->GetMetadataItem(GDAL_DCAP_RASTER))
-    throw cannotWrite("GDAL has no raster format " + request_.Driver);
-  if (!driver->GetMetadataItem(GDAL_DCAP_CREATE) && !driver->GetMetadataItem(GDAL_DCAP_CREATECOPY))
-    throw cannotWrite("GDAL can not write " + request_.Driver + " files");
-  if (geometry.RowCount() <= 0 || geometry.ColCount() <= 0) throw cannotWrite("the window holds no sample");
+  GDALDriver* driver = &WritingFormat(request_.Driver, GDAL_DCAP_RASTER, path, geometry);
 
   CPLStringList options;
   try {
@@ -175,7 +126,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   if (!GDALValidateCreationOptions(driver, options.List()))
     throw cannotWrite(messages.warnings.empty() ? "a creation option is refused" : messages.warnings.back());
 
-  const GDALDataType type = SampleType(*driver, geometry.Type);
+  const GDALDataType type = SampleType(*driver, geometry.Type, request_.Bytes);
   const double noData = UsesSurferBlank(request_.Driver) ? static_cast<double>(GridBlankStored) : geometry.NoData;
   std::optional<GridDataset> source;
   try {
@@ -187,7 +138,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   StagedOutput staged(path);
   messages.failures.clear();
   GDALDataset* written =
-      driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &CopyProgress, &progress);
+      driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &GdalProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.
   if (written) GDALClose(written);
 

@@ -63,7 +63,8 @@ TEST(Terrain, PlanesHaveTheirSlopeAndAspectAtEveryNode) {
   struct Case {
     double east, north, aspect;
   };
-  const Case cases[] = {{0.1, 0, 270}, {-0.1, 0, 90}, {0, 0.2, 180}, {0, -0.2, 0}, {-0.3, 0.4, 143.130102}, {1, 1, 225}};
+  const Case cases[] = {{0.1, 0, 270}, {-0.1, 0, 90},           {0, 0.2, 180},
+                        {0, -0.2, 0},  {-0.3, 0.4, 143.130102}, {1, 1, 225}};
   for (const Case& c : cases) {
     MemoryGrid plane = Plane(c.east, c.north);
     const std::vector<float> slope = Product(plane, {TerrainProduct::Slope});

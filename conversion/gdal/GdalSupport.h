@@ -1,0 +1,53 @@
+// What the writers through GDAL's library share: GDAL's formats registered
+// once with a block cache sized for rows that pass through once, GDAL's
+// messages taken on the writing thread instead of standard error, and
+// GDAL's progress handed on to a conversion's.
+#pragma once
+
+#include <cpl_error.h>
+#include <cpl_port.h>
+#include <gdal_priv.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/Grid.h"
+#include "platform/Errors.h"
+
+namespace orolith {
+
+// Registers GDAL's formats, the first time only.
+void RegisterGdalFormats();
+
+// "Can not write <path>: <why>".
+FileError CannotWrite(const std::string& path, const std::string& why);
+
+// Where a sink begins: GDAL's format name, of the kind (GDAL_DCAP_RASTER or
+// GDAL_DCAP_VECTOR), for writing grid into path, formats registered.
+// CannotWrite when GDAL has no such format or cannot write it, or the grid
+// has no node.
+GDALDriver& WritingFormat(const std::string& name, const char* kind, const std::string& path,
+                          const GridGeometry& grid);
+
+// GDAL's messages on this thread, for as long as it lives; nothing reaches
+// standard error.
+class GdalMessages {
+ public:
+  GdalMessages();
+  ~GdalMessages();
+  GdalMessages(const GdalMessages&) = delete;
+  GdalMessages& operator=(const GdalMessages&) = delete;
+
+  std::vector<std::string> failures;
+  std::vector<std::string> warnings;
+
+ private:
+  static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text);
+};
+
+// A GDALProgressFunc over a ConversionProgress (data): the share done shown;
+// a stop ends GDAL's work (GDAL is not unwound through: it is told to end,
+// and the stop is raised after it returns).
+int CPL_STDCALL GdalProgress(double complete, const char* message, void* data);
+
+}  // namespace orolith
