@@ -75,14 +75,15 @@ constexpr char kConvertUsage[] =
     "             GeoTIFF) or GS7BG (Surfer 7 grid; a .grd alone is --grid's)\n"
     "  --co KEY=VALUE\n"
     "             a creation option of the format, over the default of its key;\n"
-    "             any number of times\n"
+    "             any number of times; also for the rasters of --product\n"
     "  --formats  list the raster formats that can be written, and exit\n"
     "  --product hillshade|slope|aspect|contours|overlay OUT\n"
     "             write a product of the window into OUT: a shaded relief\n"
     "             (bytes 1..255, 0 for no data), the slope (degrees, or percent\n"
     "             with --slope-percent) or the aspect (degrees clockwise from\n"
-    "             north, -9999 for no data and level ground) as a raster (.tif,\n"
-    "             .asc, .nc), by Horn's method with each row's own ground\n"
+    "             north, -9999 for no data and level ground) as a raster (.tif\n"
+    "             uncompressed unless --co COMPRESS=DEFLATE, .asc, .nc), by\n"
+    "             Horn's method with each row's own ground\n"
     "             spacing on latitude/longitude; contour lines (.gpkg,\n"
     "             .geojson, .shp, .kml; fields ID and ELEV); a Google Earth\n"
     "             overlay (.kmz) of the shaded relief, or with --palette of a\n"
@@ -303,8 +304,10 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   ReadWindowAround(o, size, radius);
   if ((o.gridFile || o.rasterFile || o.product.kind) && o.stepGiven)
     throw UsageError("--row-step and --col-step go with --text");
-  if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
-    throw UsageError("--format and --co go with --raster");
+  const bool rasterProduct = o.product.kind && IsTerrainProduct(*o.product.kind);
+  if (!o.rasterFile && (o.format || (!o.creationOptions.empty() && !rasterProduct)))
+    throw UsageError(rasterProduct ? "--format goes with --raster" : "--format and --co go with --raster");
+  if (rasterProduct) o.product.creationOptions = o.creationOptions;
   if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];

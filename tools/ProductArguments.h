@@ -20,6 +20,8 @@ struct ProductArguments {
   std::optional<ProductKind> kind;
   std::string file;
   ProductParameters parameters;
+  // --co of a shaded relief, slope or aspect, as --raster takes them.
+  std::vector<std::string> creationOptions;
   // The options given, for the ones that go with another product.
   std::vector<std::string> given;
 };

@@ -12,7 +12,8 @@ namespace orolith::tools {
 
 int ConvertToProduct(const ProductArguments& product, const std::shared_ptr<const TileSet>& source,
                      const Edges<float>& edges, ProgressBar* progress) {
-  ProductConversion conversion = MakeProductConversion({*product.kind, product.parameters, product.file, {}, {}});
+  ProductConversion conversion =
+      MakeProductConversion({*product.kind, product.parameters, product.file, {}, product.creationOptions});
   // An interrupt ends the whole run (ToolMain) and takes the staged files
   // with it, so nothing here asks the product to stop.
   const std::atomic<bool> neverStopped{false};

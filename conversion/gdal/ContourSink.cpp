@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "conversion/gdal/GdalSupport.h"
 #include "conversion/gdal/GridDataset.h"
@@ -37,12 +40,114 @@ std::vector<std::string> LevelOptions(const ContourRequest& request) {
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   std::string fixed = "FIXED_LEVELS=";
-  for (std::size_t i = 0; i < levels.size(); ++i) fixed += (i ? "," : "") + Exact(levels[i]);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) fixed += ',';
+    fixed += Exact(levels[i]);
+  }
   return {fixed};
 }
 
 struct CloseDataset {
   void operator()(GDALDataset* d) const { GDALClose(d); }
+};
+
+// The layer the contour generator draws into, while the lines are written
+// into the output on a thread of their own: drawing and writing each take
+// most of a processor. The lines reach the output in the order drawn,
+// handed over in batches (one lock for many lines), a bounded number
+// waiting at a time. The writing thread makes every call on the output from
+// the first line on: it begins the output's transaction where the format
+// has them (a GeoPackage would otherwise commit every line on its own) and
+// commits it.
+class LineWriter final : public OGRLayer {
+ public:
+  LineWriter(GDALDataset& out, OGRLayer& layer) : out_(out), layer_(layer) {
+    SetDescription(layer.GetDescription());
+    writer_ = std::thread([this] { WriteLines(); });
+  }
+  ~LineWriter() override { Finish(); }
+
+  // Waits for the lines drawn to be written and the transaction committed.
+  // What GDAL reported meanwhile, and whether every line was written.
+  bool Finish() {
+    HandOver(true);
+    if (writer_.joinable()) writer_.join();
+    return !failed_;
+  }
+  const std::vector<std::string>& Failures() const { return failures_; }
+
+  OGRFeatureDefn* GetLayerDefn() override { return layer_.GetLayerDefn(); }
+  void ResetReading() override {}
+  OGRFeature* GetNextFeature() override { return nullptr; }
+  int TestCapability(const char* capability) override { return EQUAL(capability, OLCSequentialWrite); }
+
+ protected:
+  OGRErr ICreateFeature(OGRFeature* line) override {
+    // The line's vertices are taken over, not copied: the generator drops
+    // its feature once it is handed on.
+    auto copy = std::make_unique<OGRFeature>(line->GetDefnRef());
+    copy->SetFID(line->GetFID());
+    for (int i = 0; i < line->GetFieldCount(); ++i) copy->SetField(i, line->GetRawFieldRef(i));
+    copy->SetGeometryDirectly(line->StealGeometry());
+    drawn_.push_back(std::move(copy));
+    if (drawn_.size() == kBatch && !HandOver(false)) return OGRERR_FAILURE;
+    return OGRERR_NONE;
+  }
+
+ private:
+  static constexpr std::size_t kBatch = 256;
+  static constexpr std::size_t kWaitingLines = 16 * kBatch;
+
+  // Hands the lines drawn to the writer, waiting while too many wait; last:
+  // no more lines come. False when the writer failed.
+  bool HandOver(bool last) {
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [&] { return waiting_.size() < kWaitingLines || failed_ || finished_; });
+      if (failed_ || finished_) return !failed_;
+      waiting_.insert(waiting_.end(), std::make_move_iterator(drawn_.begin()), std::make_move_iterator(drawn_.end()));
+      finished_ = last;
+    }
+    drawn_.clear();
+    ready_.notify_one();
+    return true;
+  }
+
+  void WriteLines() {
+    GdalMessages messages;  // this thread's
+    const bool transaction = out_.TestCapability(ODsCTransactions) && out_.StartTransaction() == OGRERR_NONE;
+    bool written = true;
+    std::vector<std::unique_ptr<OGRFeature>> lines;
+    while (written) {
+      {
+        // Every line waiting, taken at once.
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !waiting_.empty() || finished_; });
+        if (waiting_.empty()) break;
+        lines.swap(waiting_);
+      }
+      room_.notify_one();
+      for (const std::unique_ptr<OGRFeature>& line : lines)
+        written = written && layer_.CreateFeature(line.get()) == OGRERR_NONE;
+      lines.clear();
+    }
+    if (written && transaction) written = out_.CommitTransaction() == OGRERR_NONE;
+    std::lock_guard lock(mutex_);
+    failed_ = !written;
+    failures_ = messages.failures;
+    room_.notify_all();
+  }
+
+  GDALDataset& out_;
+  OGRLayer& layer_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::vector<std::unique_ptr<OGRFeature>> drawn_;    // the generator's thread's
+  std::vector<std::unique_ptr<OGRFeature>> waiting_;  // handed over
+  bool finished_ = false;
+  bool failed_ = false;
+  std::vector<std::string> failures_;
+  std::thread writer_;
 };
 
 }  // namespace
@@ -79,6 +184,7 @@ void ContourSink::Write(GridReader& grid, ConversionProgress& progress) {
   if (!out) throw failure("GDAL could not create it");
   OGRLayer* layer = out->CreateLayer(kContourLayer, &crs, wkbLineString, nullptr);
   OGRFieldDefn id(kContourIdField, OFTInteger);
+  id.SetWidth(8);  // as gdal_contour has it
   OGRFieldDefn height(kContourHeightField, OFTReal);
   if (!layer || layer->CreateField(&id) != OGRERR_NONE || layer->CreateField(&height) != OGRERR_NONE)
     throw failure("GDAL could not make its layer");
@@ -90,18 +196,17 @@ void ContourSink::Write(GridReader& grid, ConversionProgress& progress) {
   options.AddString(("NODATA=" + Exact(noData)).c_str());
   for (const std::string& o : LevelOptions(request_)) options.AddString(o.c_str());
 
-  // One transaction for all the lines where the format has them (a
-  // GeoPackage would otherwise commit every line on its own).
-  const bool transaction = out->TestCapability(ODsCTransactions) && out->StartTransaction() == OGRERR_NONE;
+  LineWriter lines(*out, *layer);
   const CPLErr made = GDALContourGenerateEx(GDALRasterBand::ToHandle(source->GetRasterBand(1)),
-                                            OGRLayer::ToHandle(layer), options.List(), &GdalProgress, &progress);
-  const bool committed = !transaction || (made == CE_None && out->CommitTransaction() == OGRERR_NONE);
+                                            OGRLayer::ToHandle(&lines), options.List(), &GdalProgress, &progress);
+  const bool written = lines.Finish();
+  messages.failures.insert(messages.failures.begin(), lines.Failures().begin(), lines.Failures().end());
   // Closing writes what is still held: its failures count as the lines'.
   out.reset();
 
   progress.CheckStop();
   if (source->ReadFailure()) throw Error(*source->ReadFailure());
-  if (made != CE_None || !committed || !messages.failures.empty()) throw failure("GDAL could not write the lines");
+  if (made != CE_None || !written || !messages.failures.empty()) throw failure("GDAL could not write the lines");
   staged.Commit();
 }
 

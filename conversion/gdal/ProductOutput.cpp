@@ -71,7 +71,13 @@ ProductConversion MakeProductConversion(const ProductRequest& request) {
     case ProductKind::Slope:
     case ProductKind::Aspect: {
       product.Stages.push_back(TerrainStageMaker(TerrainSettingsOf(request.Kind, p)));
-      RasterExportRequest raster{request.OutputPath, format, request.CreationOptions};
+      // A GeoTIFF product is left uncompressed, as gdaldem leaves it:
+      // compressing would take longer than making the product. The request's
+      // options (COMPRESS=DEFLATE) go over this.
+      std::vector<std::string> options;
+      if (format == "GTiff") options = {"COMPRESS=NONE", "PREDICTOR=1"};
+      options.insert(options.end(), request.CreationOptions.begin(), request.CreationOptions.end());
+      RasterExportRequest raster{request.OutputPath, format, options};
       raster.Bytes = request.Kind == ProductKind::Hillshade;
       product.Output = std::make_unique<RasterSink>(std::move(raster));
       break;

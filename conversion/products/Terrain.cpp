@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "conversion/products/GroundSpacing.h"
 #include "platform/Errors.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+// Fewer nodes than this take less time than starting a thread for them.
+constexpr std::int64_t kNodesPerThread = 50000;
 
 const char* ProductWord(TerrainProduct product) {
   switch (product) {
@@ -27,6 +30,81 @@ const char* ProductWord(TerrainProduct product) {
 
 // A neighbour without a height counts as level with the node.
 inline float Or(float neighbour, float z) { return std::isnan(neighbour) ? z : neighbour; }
+
+// The sun as the shading takes it: sin(altitude), and the light's east and
+// north parts times the exaggeration, which also comes squared.
+template <typename Real>
+struct Sunlight {
+  Real SinAltitude, East, North, ZSquared;
+};
+
+// The grey level, before rounding, of a node rising dzdx to the east and
+// dzdy to the north: 1 + 254 x the cosine between the sun and the normal
+// (-z dzdx, -z dzdy, 1), 1 where the sun does not reach. NaN (a node
+// without a height, whose value is dropped) takes 1 too. Without branches,
+// so that the loop over a row is vectorised.
+template <typename Real>
+inline Real UnroundedGrey(const Sunlight<Real>& sun, Real dzdx, Real dzdy) {
+  const Real light = (sun.SinAltitude - (sun.East * dzdx + sun.North * dzdy)) /
+                     std::sqrt(1 + sun.ZSquared * (dzdx * dzdx + dzdy * dzdy));
+  return light > 0 ? 1 + 254 * light : 1;
+}
+
+// Rounded half up (grey is positive, so truncation is the floor).
+inline float Rounded(float grey) { return static_cast<float>(static_cast<int>(grey + 0.5f)); }
+
+// Horn's gradient of the inner nodes 1 .. cols - 2 of a row, each handed
+// to value; a node without a height then loses its value. A loop without
+// branches.
+template <typename Value>
+inline void InnerNodes(const float* north, const float* here, const float* south, std::int64_t cols, double perEast,
+                       double perNorth, float* out, Value value) {
+  for (std::int64_t j = 1; j + 1 < cols; ++j) {
+    const float z = here[j];
+    const double nw = Or(north[j - 1], z), n = Or(north[j], z), ne = Or(north[j + 1], z);
+    const double w = Or(here[j - 1], z), e = Or(here[j + 1], z);
+    const double sw = Or(south[j - 1], z), s = Or(south[j], z), se = Or(south[j + 1], z);
+    const double dzdx = ((ne + 2 * e + se) - (nw + 2 * w + sw)) * perEast;
+    const double dzdy = ((nw + 2 * n + ne) - (sw + 2 * s + se)) * perNorth;
+    const float v = value(dzdx, dzdy);
+    out[j] = std::isnan(z) ? kNoValue : v;
+  }
+}
+
+// How near half a grey level a single-precision grey may come before it is
+// worked out again in double precision: its error is below 1e-4 of a level
+// (relative errors of a few 1e-7 on values up to 255), so a grey this far
+// from the half rounds as the double-precision one does. About one node in
+// a hundred is worked out twice.
+constexpr float kHalfLevelMargin = 0.004f;
+// What the single-precision pass leaves at a node to be worked out again.
+constexpr float kWorkOutAgain = -1;
+
+// The inner nodes' grey levels in single precision, where a shaded relief
+// spends its time: eight nodes at a time where the processor has AVX2
+// (this is compiled for it too, and chosen as the program starts), four
+// otherwise. Neighbours' differences are taken before their sums, so that
+// the heights' size costs no precision. A grey near half a level is left
+// as kWorkOutAgain.
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void RoughGreys(const float* north, const float* here, const float* south, std::int64_t cols, float perEast,
+                float perNorth, const Sunlight<float>& sun, float* out) {
+  for (std::int64_t j = 1; j + 1 < cols; ++j) {
+    const float z = here[j];
+    const float nw = Or(north[j - 1], z), n = Or(north[j], z), ne = Or(north[j + 1], z);
+    const float w = Or(here[j - 1], z), e = Or(here[j + 1], z);
+    const float sw = Or(south[j - 1], z), s = Or(south[j], z), se = Or(south[j + 1], z);
+    const float dzdx = ((ne - nw) + 2 * (e - w) + (se - sw)) * perEast;
+    const float dzdy = ((nw - sw) + 2 * (n - s) + (ne - se)) * perNorth;
+    const float grey = UnroundedGrey(sun, dzdx, dzdy);
+    const float rounded = Rounded(grey);
+    const float beyondHalf = grey + 0.5f - rounded;  // 0 .. 1
+    const bool clear = beyondHalf > kHalfLevelMargin && beyondHalf < 1 - kHalfLevelMargin;
+    out[j] = std::isnan(z) ? kNoValue : clear ? rounded : kWorkOutAgain;
+  }
+}
 
 // The row beyond the edge row a, on the line through the row b inside it.
 void Extrapolate(const float* a, const float* b, std::int64_t cols, std::vector<float>& out) {
@@ -54,32 +132,38 @@ TerrainKernel::TerrainKernel(const TerrainSettings& settings) : settings_(settin
   zSquared_ = settings.ZFactor * settings.ZFactor;
 }
 
-float TerrainKernel::Value(double dzdx, double dzdy) const {
-  switch (settings_.Product) {
-    case TerrainProduct::Slope: {
-      const double rise = std::sqrt(dzdx * dzdx + dzdy * dzdy);
-      return static_cast<float>(settings_.SlopePercent ? 100 * rise : std::atan(rise) * kDegreesPerRadian);
-    }
-    case TerrainProduct::Aspect: {
-      if (dzdx == 0 && dzdy == 0) return kNoValue;
-      // Downhill is against the gradient; its bearing from north.
-      double bearing = std::atan2(-dzdx, -dzdy) * kDegreesPerRadian;
-      if (bearing < 0) bearing += 360;
-      return static_cast<float>(bearing + 0.0);  // never -0
-    }
-    case TerrainProduct::Hillshade: {
-      // The cosine between the sun and the normal (-z dzdx, -z dzdy, 1).
-      const double light = (sinAltitude_ - (eastLight_ * dzdx + northLight_ * dzdy)) /
-                           std::sqrt(1 + zSquared_ * (dzdx * dzdx + dzdy * dzdy));
-      const auto grey = static_cast<float>(light <= 0 ? 1 : 1 + 254 * light);
-      return std::floor(grey + 0.5f);
-    }
+template <TerrainProduct product>
+inline float TerrainKernel::Value(double dzdx, double dzdy) const {
+  if constexpr (product == TerrainProduct::Slope) {
+    const double rise = std::sqrt(dzdx * dzdx + dzdy * dzdy);
+    return static_cast<float>(settings_.SlopePercent ? 100 * rise : std::atan(rise) * kDegreesPerRadian);
+  } else if constexpr (product == TerrainProduct::Aspect) {
+    if (dzdx == 0 && dzdy == 0) return kNoValue;
+    // Downhill is against the gradient; its bearing from north.
+    double bearing = std::atan2(-dzdx, -dzdy) * kDegreesPerRadian;
+    if (bearing < 0) bearing += 360;
+    return static_cast<float>(bearing + 0.0);  // never -0
+  } else {
+    return Rounded(static_cast<float>(
+        UnroundedGrey(Sunlight<double>{sinAltitude_, eastLight_, northLight_, zSquared_}, dzdx, dzdy)));
   }
-  return kNoValue;
 }
 
 void TerrainKernel::Row(const float* north, const float* here, const float* south, std::int64_t cols, bool outerRow,
                         NodeSpacing spacing, float* out) const {
+  switch (settings_.Product) {
+    case TerrainProduct::Hillshade:
+      return RowOf<TerrainProduct::Hillshade>(north, here, south, cols, outerRow, spacing, out);
+    case TerrainProduct::Slope:
+      return RowOf<TerrainProduct::Slope>(north, here, south, cols, outerRow, spacing, out);
+    case TerrainProduct::Aspect:
+      return RowOf<TerrainProduct::Aspect>(north, here, south, cols, outerRow, spacing, out);
+  }
+}
+
+template <TerrainProduct product>
+void TerrainKernel::RowOf(const float* north, const float* here, const float* south, std::int64_t cols,
+                          bool outerRow, NodeSpacing spacing, float* out) const {
   // At a pole every node of the row is the same point: no east-west gradient.
   const double perEast = spacing.East > 0 ? 1 / (8 * spacing.East) : 0;
   const double perNorth = spacing.North > 0 ? 1 / (8 * spacing.North) : 0;
@@ -103,22 +187,23 @@ void TerrainKernel::Row(const float* north, const float* here, const float* sout
     }
     const double dzdx = ((w[0][2] + 2 * w[1][2] + w[2][2]) - (w[0][0] + 2 * w[1][0] + w[2][0])) * perEast;
     const double dzdy = ((w[0][0] + 2 * w[0][1] + w[0][2]) - (w[2][0] + 2 * w[2][1] + w[2][2])) * perNorth;
-    out[j] = Value(dzdx, dzdy);
+    out[j] = Value<product>(dzdx, dzdy);
   };
 
   edge(0);
-  for (std::int64_t j = 1; j + 1 < cols; ++j) {
-    const float z = here[j];
-    if (std::isnan(z)) {
-      out[j] = kNoValue;
-      continue;
-    }
-    const double nw = Or(north[j - 1], z), n = Or(north[j], z), ne = Or(north[j + 1], z);
-    const double w = Or(here[j - 1], z), e = Or(here[j + 1], z);
-    const double sw = Or(south[j - 1], z), s = Or(south[j], z), se = Or(south[j + 1], z);
-    const double dzdx = ((ne + 2 * e + se) - (nw + 2 * w + sw)) * perEast;
-    const double dzdy = ((nw + 2 * n + ne) - (sw + 2 * s + se)) * perNorth;
-    out[j] = Value(dzdx, dzdy);
+  auto value = [this](double dzdx, double dzdy) { return Value<product>(dzdx, dzdy); };
+  if constexpr (product == TerrainProduct::Hillshade) {
+    // Every grey in single precision first; the few that come near half a
+    // level, where single precision could round them the other way, are
+    // worked out again as the edges are.
+    const Sunlight<float> sun{static_cast<float>(sinAltitude_), static_cast<float>(eastLight_),
+                              static_cast<float>(northLight_), static_cast<float>(zSquared_)};
+    RoughGreys(north, here, south, cols, static_cast<float>(perEast), static_cast<float>(perNorth), sun, out);
+    for (std::int64_t j = 1; j + 1 < cols; ++j)
+      if (out[j] == kWorkOutAgain)
+        InnerNodes(north + j - 1, here + j - 1, south + j - 1, 3, perEast, perNorth, out + j - 1, value);
+  } else {
+    InnerNodes(north, here, south, cols, perEast, perNorth, out, value);
   }
   edge(cols - 1);
 }
@@ -151,10 +236,11 @@ NodeSpacing TerrainStage::SpacingAt(std::int64_t row) const {
 void TerrainStage::Read(RowSpan rows, HeightBlock& out) {
   const std::int64_t cols = geometry_.ColCount(), last = geometry_.RowCount() - 1;
   out.Resize(HeightType::Float32, rows.Count, cols);
-  std::fill(out.Float32(), out.Float32() + out.Size(), kNoValue);
-  // Rows off the grid stay without data.
-  const std::int64_t first = std::max<std::int64_t>(rows.First, 0);
-  const std::int64_t end = std::min(rows.First + rows.Count, last + 1);
+  // Rows off the grid are without data.
+  const std::int64_t first = std::clamp<std::int64_t>(rows.First, 0, last + 1);
+  const std::int64_t end = std::clamp<std::int64_t>(rows.First + rows.Count, first, last + 1);
+  std::fill(out.Float32(), out.Float32Row(first - rows.First), kNoValue);
+  std::fill(out.Float32Row(end - rows.First), out.Float32() + out.Size(), kNoValue);
   if (first >= end) return;
 
   const RowSpan need = RowsNeeded({first, end - first});
@@ -174,11 +260,23 @@ void TerrainStage::Read(RowSpan rows, HeightBlock& out) {
   if (first == 0) Extrapolate(row(0), row(1), cols, beyondNorth_);
   if (end == last + 1) Extrapolate(row(last), row(last - 1), cols, beyondSouth_);
 
-  for (std::int64_t r = first; r < end; ++r) {
-    const float* north = r > 0 ? row(r - 1) : beyondNorth_.data();
-    const float* south = r < last ? row(r + 1) : beyondSouth_.data();
-    kernel_.Row(north, row(r), south, cols, r == 0 || r == last, SpacingAt(r), out.Float32Row(r - rows.First));
-  }
+  auto product = [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t r = from; r < to; ++r) {
+      const float* north = r > 0 ? row(r - 1) : beyondNorth_.data();
+      const float* south = r < last ? row(r + 1) : beyondSouth_.data();
+      kernel_.Row(north, row(r), south, cols, r == 0 || r == last, SpacingAt(r), out.Float32Row(r - rows.First));
+    }
+  };
+  // The rows are shared out among the processors: each row is written by
+  // one thread from rows nobody writes. A block too small to be worth a
+  // thread is done here.
+  const std::int64_t count = end - first;
+  const std::int64_t threads = std::clamp<std::int64_t>(
+      std::min<std::int64_t>(std::thread::hardware_concurrency(), count * cols / kNodesPerThread), 1, count);
+  std::vector<std::jthread> helpers;
+  for (std::int64_t t = 1; t < threads; ++t)
+    helpers.emplace_back(product, first + count * t / threads, first + count * (t + 1) / threads);
+  product(first, first + count / threads);
 }
 
 }  // namespace orolith

@@ -65,7 +65,11 @@ class TerrainKernel {
            NodeSpacing spacing, float* out) const;
 
  private:
+  template <TerrainProduct product>
   float Value(double dzdx, double dzdy) const;
+  template <TerrainProduct product>
+  void RowOf(const float* north, const float* here, const float* south, std::int64_t cols, bool outerRow,
+             NodeSpacing spacing, float* out) const;
 
   TerrainSettings settings_;
   double sinAltitude_ = 0;

@@ -28,6 +28,8 @@ TEST(ProductTool, WritesEachProductGdalOpens) {
   const ProductLine lines[] = {
       {{"--product", "hillshade"}, "h.tif", "Shaded relief written to ", "gdalinfo", "Type=Byte"},
       {{"--product", "slope", "--slope-percent"}, "s.asc", "Slope written to ", "gdalinfo", "Type=Float32"},
+      {{"--product", "aspect", "--co", "COMPRESS=DEFLATE"}, "a.tif", "Aspect written to ", "gdalinfo",
+       "COMPRESSION=DEFLATE"},
       {{"--product", "contours", "--interval", "100", "--north", "50"}, "c.geojson", "Contour lines written to ",
        "ogrinfo", "ELEV: Real"},
       {{"--product", "overlay", "--palette", "terrain"}, "o.kmz", "Google Earth overlay written to ", "gdalinfo",
@@ -64,6 +66,9 @@ TEST(ProductTool, RefusesLinesThatDoNotRead) {
        "The sun's altitude must lie between 0 and 90 degrees, not 95"},
       {{"--product", "hillshade", "h.tif", "--grid", "g.grd", kTile}, "give one of --text, --grid, --raster and "
                                                                       "--product"},
+      {{"--product", "contours", "c.gpkg", "--interval", "50", "--co", "A=B", kTile},
+       "--format and --co go with --raster"},
+      {{"--product", "slope", "s.tif", "--format", "GTiff", kTile}, "--format goes with --raster"},
   };
   for (const auto& [args, message] : lines) {
     const test::ToolRun run = test::RunTool(kTool, args);

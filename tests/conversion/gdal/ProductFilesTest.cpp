@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <tuple>
 
 #include "app/TileEdges.h"
 #include "conversion/products/Palette.h"
@@ -287,6 +288,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"overlay_as_png", ProductKind::Overlay, {}, "o.png", kWindow50,
                 "Google Earth overlay files end in .kmz: the extension of OUT names none of them"}),
     [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+
+TEST(ProductFiles, TheExtensionNamesTheFormat) {
+  using enum ProductKind;
+  const std::tuple<ProductKind, const char*, const char*> cases[] = {
+      {Hillshade, "a/relief.tif", "GTiff"},  {Slope, "s.TIFF", "GTiff"},        {Aspect, "a.asc", "AAIGrid"},
+      {Slope, "s.nc", "netCDF"},             {Slope, "s.grd", ""},              {Hillshade, "h.kmz", ""},
+      {Contours, "c.GPKG", "GPKG"},          {Contours, "c.geojson", "GeoJSON"}, {Contours, "c.json", "GeoJSON"},
+      {Contours, "c.shp", "ESRI Shapefile"}, {Contours, "c.kml", "KML"},        {Contours, "c.tif", ""},
+      {Contours, "dir.shp/c", ""},           {Overlay, "o.KMZ", "KMZ"},         {Overlay, "o.kml", ""},
+  };
+  for (const auto& [kind, path, format] : cases) EXPECT_EQ(ProductFormatForPath(kind, path), format) << path;
+}
 
 // A stop leaves nothing, whichever product it ends.
 TEST(ProductFiles, AStopLeavesEarlierFilesAsTheyWere) {

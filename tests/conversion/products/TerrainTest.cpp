@@ -124,6 +124,41 @@ TEST(Terrain, HillshadeGreyLevelsFollowTheSun) {
   }
 }
 
+// The shading is worked out in single precision and, near half a grey
+// level, again in double: every grey is the double-precision one rounded,
+// here on rough ground under several suns.
+TEST(Terrain, ShadingRoundsAsDoublePrecisionDoes) {
+  const std::int64_t rows = 100, cols = 200;
+  MemoryGrid rough(Lattice(rows, cols, 0, 0, 25, 30), [](std::int64_t r, std::int64_t c) {
+    return static_cast<float>(std::fmod(r * 7919.0 + c * 104729.0, 613.0) * 0.37 + 1500.25);
+  });
+  const TerrainSettings suns[] = {{TerrainProduct::Hillshade, 315, 45, 1},
+                                  {TerrainProduct::Hillshade, 17, 63, 0.3},
+                                  {TerrainProduct::Hillshade, 200, 10, 4}};
+  for (const TerrainSettings& sun : suns) {
+    const std::vector<float> grey = Product(rough, sun);
+    const double az = sun.Azimuth / kDegrees, alt = sun.Altitude / kDegrees;
+    auto h = [&](std::int64_t r, std::int64_t c) {
+      HeightBlock b;
+      rough.Read({r, 1}, b);
+      return static_cast<double>(b.Float32Row(0)[c]);
+    };
+    for (std::int64_t r = 1; r + 1 < rows; ++r)
+      for (std::int64_t c = 1; c + 1 < cols; ++c) {
+        const double dzdx = ((h(r - 1, c + 1) + 2 * h(r, c + 1) + h(r + 1, c + 1)) -
+                             (h(r - 1, c - 1) + 2 * h(r, c - 1) + h(r + 1, c - 1))) / (8 * 25.0);
+        const double dzdy = ((h(r - 1, c - 1) + 2 * h(r - 1, c) + h(r - 1, c + 1)) -
+                             (h(r + 1, c - 1) + 2 * h(r + 1, c) + h(r + 1, c + 1))) / (8 * 30.0);
+        const double z = sun.ZFactor;
+        const double light = (std::sin(alt) - z * std::cos(alt) * (std::sin(az) * dzdx + std::cos(az) * dzdy)) /
+                             std::sqrt(1 + z * z * (dzdx * dzdx + dzdy * dzdy));
+        const double expected = std::floor((light > 0 ? 1 + 254 * light : 1) + 0.5);
+        ASSERT_EQ(grey[static_cast<std::size_t>(r * cols + c)], expected)
+            << "sun " << sun.Azimuth << "/" << sun.Altitude << " at " << r << "," << c << ": " << light;
+      }
+  }
+}
+
 // A node without a height has no product; the nodes around it keep theirs,
 // with the gap counted as level with each of them.
 TEST(Terrain, NoDataLeavesAHoleAndLevelsItsNeighbours) {
@@ -193,6 +228,26 @@ TEST(Terrain, BlocksOfAnySizeGiveTheSameProduct) {
   }
   EXPECT_EQ(stage.Geometry().Type, HeightType::Float32);
   EXPECT_EQ(stage.Geometry().NoData, 0);
+}
+
+// A block large enough to be shared among threads is the product of its
+// rows worked out one at a time.
+TEST(Terrain, RowsSharedAmongThreadsGiveTheSameProduct) {
+  MemoryGrid hills(Lattice(240, 700, 0, 0, 30, 30), [](std::int64_t r, std::int64_t c) {
+    return (r * 13 + c) % 97 == 0 ? NAN : static_cast<float>(80 * std::sin(0.05 * r) * std::cos(0.07 * c) + r);
+  });
+  for (const TerrainProduct product : {TerrainProduct::Hillshade, TerrainProduct::Slope, TerrainProduct::Aspect}) {
+    TerrainStage stage(hills, {product});
+    HeightBlock whole, row;
+    stage.Read({0, 240}, whole);
+    for (std::int64_t r = 0; r < 240; ++r) {
+      stage.Read({r, 1}, row);
+      for (std::int64_t c = 0; c < 700; ++c) {
+        const float a = row.Float32Row(0)[c], b = whole.Float32Row(r)[c];
+        ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << static_cast<int>(product) << ": " << r << "," << c;
+      }
+    }
+  }
 }
 
 TEST(Terrain, AGridOneNodeWideHasNoGradient) {
