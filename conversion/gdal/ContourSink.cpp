@@ -61,7 +61,10 @@ struct CloseDataset {
 // commits it.
 class LineWriter final : public OGRLayer {
  public:
-  LineWriter(GDALDataset& out, OGRLayer& layer) : out_(out), layer_(layer) {
+  // The lines carry their number in field idField and their height in
+  // heightField.
+  LineWriter(GDALDataset& out, OGRLayer& layer, int idField, int heightField)
+      : out_(out), layer_(layer), idField_(idField), heightField_(heightField) {
     SetDescription(layer.GetDescription());
     writer_ = std::thread([this] { WriteLines(); });
   }
@@ -82,19 +85,26 @@ class LineWriter final : public OGRLayer {
   int TestCapability(const char* capability) override { return EQUAL(capability, OLCSequentialWrite); }
 
  protected:
-  OGRErr ICreateFeature(OGRFeature* line) override {
+  OGRErr ICreateFeature(OGRFeature* feature) override {
     // The line's vertices are taken over, not copied: the generator drops
     // its feature once it is handed on.
-    auto copy = std::make_unique<OGRFeature>(line->GetDefnRef());
-    copy->SetFID(line->GetFID());
-    for (int i = 0; i < line->GetFieldCount(); ++i) copy->SetField(i, line->GetRawFieldRef(i));
-    copy->SetGeometryDirectly(line->StealGeometry());
-    drawn_.push_back(std::move(copy));
+    Line line;
+    line.geometry.reset(feature->StealGeometry());
+    line.id = *feature->GetRawFieldRef(idField_);
+    line.height = *feature->GetRawFieldRef(heightField_);
+    drawn_.push_back(std::move(line));
     if (drawn_.size() == kBatch && !HandOver(false)) return OGRERR_FAILURE;
     return OGRERR_NONE;
   }
 
  private:
+  // A line as drawn: its vertices and its two fields (numbers, held as
+  // GDAL holds them).
+  struct Line {
+    std::unique_ptr<OGRGeometry> geometry;
+    OGRField id, height;
+  };
+
   static constexpr std::size_t kBatch = 256;
   static constexpr std::size_t kWaitingLines = 16 * kBatch;
 
@@ -117,7 +127,9 @@ class LineWriter final : public OGRLayer {
     GdalMessages messages;  // this thread's
     const bool transaction = out_.TestCapability(ODsCTransactions) && out_.StartTransaction() == OGRERR_NONE;
     bool written = true;
-    std::vector<std::unique_ptr<OGRFeature>> lines;
+    std::vector<Line> lines;
+    // One feature carries every line in turn.
+    OGRFeature feature(layer_.GetLayerDefn());
     while (written) {
       {
         // Every line waiting, taken at once.
@@ -127,8 +139,14 @@ class LineWriter final : public OGRLayer {
         lines.swap(waiting_);
       }
       room_.notify_one();
-      for (const std::unique_ptr<OGRFeature>& line : lines)
-        written = written && layer_.CreateFeature(line.get()) == OGRERR_NONE;
+      for (Line& line : lines) {
+        if (!written) break;
+        feature.SetFID(OGRNullFID);
+        feature.SetField(idField_, &line.id);
+        feature.SetField(heightField_, &line.height);
+        feature.SetGeometryDirectly(line.geometry.release());
+        written = layer_.CreateFeature(&feature) == OGRERR_NONE;
+      }
       lines.clear();
     }
     if (written && transaction) written = out_.CommitTransaction() == OGRERR_NONE;
@@ -140,10 +158,11 @@ class LineWriter final : public OGRLayer {
 
   GDALDataset& out_;
   OGRLayer& layer_;
+  const int idField_, heightField_;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
-  std::vector<std::unique_ptr<OGRFeature>> drawn_;    // the generator's thread's
-  std::vector<std::unique_ptr<OGRFeature>> waiting_;  // handed over
+  std::vector<Line> drawn_;    // the generator's thread's
+  std::vector<Line> waiting_;  // handed over
   bool finished_ = false;
   bool failed_ = false;
   std::vector<std::string> failures_;
@@ -188,15 +207,18 @@ void ContourSink::Write(GridReader& grid, ConversionProgress& progress) {
   OGRFieldDefn height(kContourHeightField, OFTReal);
   if (!layer || layer->CreateField(&id) != OGRERR_NONE || layer->CreateField(&height) != OGRERR_NONE)
     throw failure("GDAL could not make its layer");
+  // Where the format put them (KML has fields of its own before them).
+  const int idField = layer->GetLayerDefn()->GetFieldIndex(kContourIdField);
+  const int heightField = layer->GetLayerDefn()->GetFieldIndex(kContourHeightField);
+  if (idField < 0 || heightField < 0) throw failure("GDAL could not make its layer");
 
   CPLStringList options;
-  options.AddString(("ID_FIELD=" + std::to_string(layer->GetLayerDefn()->GetFieldIndex(kContourIdField))).c_str());
-  options.AddString(
-      ("ELEV_FIELD=" + std::to_string(layer->GetLayerDefn()->GetFieldIndex(kContourHeightField))).c_str());
+  options.AddString(("ID_FIELD=" + std::to_string(idField)).c_str());
+  options.AddString(("ELEV_FIELD=" + std::to_string(heightField)).c_str());
   options.AddString(("NODATA=" + Exact(noData)).c_str());
   for (const std::string& o : LevelOptions(request_)) options.AddString(o.c_str());
 
-  LineWriter lines(*out, *layer);
+  LineWriter lines(*out, *layer, idField, heightField);
   const CPLErr made = GDALContourGenerateEx(GDALRasterBand::ToHandle(source->GetRasterBand(1)),
                                             OGRLayer::ToHandle(&lines), options.List(), &GdalProgress, &progress);
   const bool written = lines.Finish();
