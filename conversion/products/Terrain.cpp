@@ -10,6 +10,16 @@
 #include "conversion/products/GroundSpacing.h"
 #include "platform/Errors.h"
 
+// The loader picks a clone before a sanitizer's run-time is up, and the
+// sanitizers' checks in the picking crash there: their builds keep one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OROLITH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OROLITH_SANITIZED 1
+#endif
+#endif
+
 namespace orolith {
 
 namespace {
@@ -86,7 +96,7 @@ constexpr float kWorkOutAgain = -1;
 // otherwise. Neighbours' differences are taken before their sums, so that
 // the heights' size costs no precision. A grey near half a level is left
 // as kWorkOutAgain.
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(OROLITH_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void RoughGreys(const float* north, const float* here, const float* south, std::int64_t cols, float perEast,

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "app/TileEdges.h"
+#include "conversion/gdal/OverlaySink.h"
 #include "conversion/products/Palette.h"
 #include "platform/Errors.h"
 #include "tests/conversion/gdal/ProductTestSupport.h"
@@ -193,6 +194,17 @@ TEST(Overlay, OpensInGdalOnTheWindowWithTheShadedRelief) {
     }
   }
   EXPECT_GT(transparent, 0);  // the window reaches beyond the country
+}
+
+// Google Earth takes longitudes from -180 to 180: a window past the 180th
+// meridian on a set round the globe is given as one.
+TEST(Overlay, TheBoxCrossesThe180thMeridianAsGoogleEarthTakesIt) {
+  const std::string kml = OverlayKml("Fiji & <friends>", "overlay.png", -16, -19, 181.5, 176.25);
+  EXPECT_NE(kml.find("<name>Fiji &amp; &lt;friends&gt;</name>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<east>-178.5</east>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<west>176.25</west>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<north>-16</north>"), std::string::npos) << kml;
+  EXPECT_NE(kml.find("<south>-19</south>"), std::string::npos) << kml;
 }
 
 TEST(Overlay, AColourReliefTakesThePalettesColours) {

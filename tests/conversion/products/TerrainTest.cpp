@@ -135,14 +135,12 @@ TEST(Terrain, ShadingRoundsAsDoublePrecisionDoes) {
   const TerrainSettings suns[] = {{TerrainProduct::Hillshade, 315, 45, 1},
                                   {TerrainProduct::Hillshade, 17, 63, 0.3},
                                   {TerrainProduct::Hillshade, 200, 10, 4}};
+  HeightBlock heights;
+  rough.Read({0, rows}, heights);
+  auto h = [&](std::int64_t r, std::int64_t c) { return static_cast<double>(heights.Float32Row(r)[c]); };
   for (const TerrainSettings& sun : suns) {
     const std::vector<float> grey = Product(rough, sun);
     const double az = sun.Azimuth / kDegrees, alt = sun.Altitude / kDegrees;
-    auto h = [&](std::int64_t r, std::int64_t c) {
-      HeightBlock b;
-      rough.Read({r, 1}, b);
-      return static_cast<double>(b.Float32Row(0)[c]);
-    };
     for (std::int64_t r = 1; r + 1 < rows; ++r)
       for (std::int64_t c = 1; c + 1 < cols; ++c) {
         const double dzdx = ((h(r - 1, c + 1) + 2 * h(r, c + 1) + h(r + 1, c + 1)) -
