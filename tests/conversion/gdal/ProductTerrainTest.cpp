@@ -131,7 +131,8 @@ TEST_P(ProjectedTerrain, EqualsGdaldemOnTheSameGrid) {
     Dataset slope = Dem(tmp / "slope.tif", *utm, "slope", {"-compute_edges"});
     ASSERT_TRUE(slope);
     tolerance = [rise = ReadRaster(*slope)](std::size_t node, double value) {
-      const double lastDigits = 4 * std::ldexp(1.0, std::ilogb(static_cast<float>(value)) - 23);
+      const auto stored = static_cast<float>(value);
+      const double lastDigits = 4.0 * (std::nextafter(stored, INFINITY) - stored);
       const double levelGround = 1e-7 / std::tan(rise.values[node] / kDegrees) * kDegrees;
       return std::max({1e-4, lastDigits, levelGround});
     };
