@@ -75,9 +75,8 @@ class TileSetReader {
   const TileSet& Set() const { return *set_; }
 
   // Opens the tiles that area's rectangle touches (a single tile's, whatever
-  // the area), read-only and never created, each with a shared lock (flock)
-  // that keeps cooperating writers out while it is open, and checks that
-  // each holds its samples. False when one cannot be opened (it is missing,
+  // the area), as OpenSampleFile opens them, and checks that each holds its
+  // samples. False when one cannot be opened (it is missing,
   // empty, not a regular file, or a writer holds it): UnopenedPath() names
   // it and nothing is left open. A tile whose file is too short for its
   // samples raises RequireSampleBytes's Error, nothing left open either.
