@@ -31,7 +31,7 @@ namespace {
 constexpr Extended kHair = 1e-6L;
 
 std::string CutText(const WindowFrame& frame, const std::vector<const char*>& sides) {
-  std::string text = std::string("The window was cut at the ") + frame.Noun() + "'s ";
+  std::string text = std::string("The window was cut at the ") + frame.Noun + "'s ";
   for (std::size_t i = 0; i < sides.size(); ++i) {
     if (i > 0) text += i + 1 == sides.size() ? " and " : ", ";
     text += sides[i];
@@ -41,7 +41,7 @@ std::string CutText(const WindowFrame& frame, const std::vector<const char*>& si
 
 }  // namespace
 
-WindowFrame FrameOf(const TileSet& set) { return {!set.IsSingleTile(), set.TurnCols()}; }
+WindowFrame FrameOf(const TileSet& set) { return {set.Noun(), set.TurnCols()}; }
 
 TileWindow TileWindowOf(const DemTileHeader& h, const LatLonBox& box, const WindowFrame& frame) {
   if (!(h.StepLat > 0) || !(h.StepLon > 0) || !std::isfinite(h.StepLat) || !std::isfinite(h.StepLon))
@@ -67,7 +67,7 @@ TileWindow TileWindowOf(const DemTileHeader& h, const LatLonBox& box, const Wind
   // k > near edge. Written so that a NaN anywhere refuses.
   if (!(south >= -kHair && north < rows - kHair && east >= -kHair && west < cols - kHair && north <= south &&
         west <= east))
-    throw Error(std::string("The window around the point lies beyond the ") + frame.Noun() + ": it holds no sample");
+    throw Error(std::string("The window around the point lies beyond the ") + frame.Noun + ": it holds no sample");
 
   std::vector<const char*> cut;
   auto first = [&cut](Extended offset, const char* side) {

@@ -47,9 +47,8 @@ struct TileWindow {
 // What the window is cut from: a tile, or a set's box, whose columns go
 // round the globe when it spans 360 degrees.
 struct WindowFrame {
-  bool IsSet = false;     // the user is told of the set's edges, not a tile's
+  const char* Noun = "tile";  // what the user is told it is (TileSet::Noun)
   std::int64_t TurnCols = 0;  // columns of one turn when it wraps; else 0
-  const char* Noun() const { return IsSet ? "set" : "tile"; }
 };
 WindowFrame FrameOf(const TileSet& set);
 

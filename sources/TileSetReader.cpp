@@ -112,6 +112,8 @@ bool TileSetReader::Open(const SampleBlock& area) {
   return true;
 }
 
+std::string TileSetReader::OpenFailure() const { return set_->IsSingleTile() ? kCannotOpenFile : openError_; }
+
 std::vector<std::string> TileSetReader::Close() {
   std::vector<std::string> failures;
   for (const std::size_t tile : open_) {

@@ -63,17 +63,9 @@ int ListFormats() {
 
 // The window's preview of the tile or set, whole, with the selection on it.
 void WritePreview(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& edges) {
-  RgbImage image;
-  if (source->IsSingleTile()) {
-    const DemTileHeader& header = source->Box();
-    const SetTile& tile = source->Tiles().front();
-    image = DrawWholeRelief(*TileSetRelief::OfTile(LoadReliefPyramid(header, tile.SamplePath)), o.previewSize,
-                            edges, nullptr);
-  } else {
-    const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Build(source, TileSetRelief::Options{});
-    TileSetReader reader(source);
-    image = DrawWholeRelief(*relief, o.previewSize, edges, &reader);
-  }
+  const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Load(source, TileSetRelief::Options{});
+  TileSetReader reader(source);
+  const RgbImage image = DrawWholeRelief(*relief, o.previewSize, edges, &reader);
   SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");

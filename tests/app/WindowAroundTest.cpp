@@ -118,7 +118,7 @@ TEST(TileWindowOf, RefusesABoxBesideTheTile) {
 // the north-west sample at 90 N, 180 W, so the last column lies at 179 E.
 TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
   const DemTileHeader h = test::TileHeaderOf(180, 360, 90, -180, 1, 1);
-  const WindowFrame globe{true, 360};
+  const WindowFrame globe{"set", 360};
   const struct {
     const char* what;
     LatLonBox box;
@@ -149,7 +149,7 @@ TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
 
   // The same box on the same box that does not wrap is cut, and the user is
   // told of the set's edges, not a tile's.
-  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.5, 181.5}, {true, 0}).CutMessage,
+  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.5, 181.5}, {"set", 0}).CutMessage,
             "The window was cut at the set's eastern edge.");
   EXPECT_EQ(TileWindowOf(h, {95, 89.5, 0, 1}, globe).CutMessage, "The window was cut at the set's northern edge.");
   try {
