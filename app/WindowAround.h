@@ -31,10 +31,9 @@ LatLonBox BoxAround(double latitude, double longitude, const WindowSize& size);
 
 // The tile window that holds box: the samples whose cells reach into the
 // box, held to the tile. A sample's cell is centred on its position, half a
-// step either way, so a sample within half a step of the box is taken; a
-// box edge on the border between two cells takes neither of them past it
-// (a box no thicker than a hair on a border takes the cell south or east of
-// it). The edges are placed on sample positions as the preview's drag places
+// step either way, so a sample within half a step of the box is taken; an
+// edge on the border between two cells takes only the cell inside the box
+// (a box no thicker than a hair on a border, the cell south or east of it). The edges are placed on sample positions as the preview's drag places
 // them, so that the grids and the rasters take exactly these samples (all
 // but the last row and column the edges select) and the text one row and
 // one column more where the tile has them.
