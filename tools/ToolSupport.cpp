@@ -31,6 +31,7 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
   if (const std::optional<int> answered = HelpOrVersion(text, flags)) return *answered;
   // Before the work starts any thread of its own.
   EndOnInterrupt();
+  FailWritesPastTheFileSizeLimit();
   // Numbers are written with the user's separator, read once here.
   UseLocaleDecimalSeparator();
   ToolDialogs dialogs(program);

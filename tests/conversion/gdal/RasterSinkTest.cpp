@@ -418,8 +418,8 @@ TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
       }
       EXPECT_EQ(o.Result, ConversionResult::Failed);
       ASSERT_EQ(o.Errors.size(), 1u);
-      EXPECT_TRUE(o.Errors[0].starts_with("Can not write " + out + ": ")) << o.Errors[0];
-      EXPECT_EQ(o.Errors[0].find(".partial-"), std::string::npos) << o.Errors[0];
+      // The system's reason, however the format words it.
+      EXPECT_EQ(o.Errors[0], "Can not write " + out + ": File too large");
       EXPECT_EQ(Names(tmp.Path()), names);
       for (const std::string& name : names) EXPECT_EQ(ReadFile(tmp / name), "earlier " + name);
     }
