@@ -436,9 +436,11 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
   const DemTileHeader h = HeaderOf(kLux);
+  // Another user may not reach the checkout's samples.
+  const std::string samples = test::ReadableCopy(TileSamplePath(kLux), tmp.Path());
   auto write = [&] {
     std::atomic<bool> stop{false};
-    const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, WholeTile(h), nullptr, stop);
+    const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, WholeTile(h, samples), nullptr, stop);
     std::string seen = o.Result == ConversionResult::Failed ? "failed" : "not failed";
     for (const std::string& e : o.Errors) seen += "\n" + e;
     return seen;
