@@ -1,18 +1,15 @@
 // orolith-convert --product KIND OUT and the products' parameters: read
 // here, apart from the tool's other options, and checked with the same
 // ranges and words as the window's Products dialog (Products.h). Writing a
-// product needs GDAL's library: the full build does it (ConvertToProduct).
+// product needs GDAL's library: the full build does it (ConvertFullBuild.h).
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "conversion/Window.h"
 #include "conversion/products/Products.h"
 #include "platform/CommandLine.h"
-#include "platform/ProgressBar.h"
 
 namespace orolith::tools {
 
@@ -38,10 +35,5 @@ void AddProductOptions(CommandLine& line, ProductArguments& product);
 // --product or with a product that takes no such option, for contours
 // without --interval or --levels, and for a value out of range.
 void CheckProductArguments(const ProductArguments& product);
-
-// Writes the product of the window of source (the full build only). The
-// exit status; failures are shown.
-int ConvertToProduct(const ProductArguments& product, const std::shared_ptr<const TileSet>& source,
-                     const Edges<float>& edges, ProgressBar* progress);
 
 }  // namespace orolith::tools

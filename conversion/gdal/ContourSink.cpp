@@ -78,6 +78,7 @@ class LineWriter final : public OGRLayer {
     return !failed_;
   }
   const std::vector<std::string>& Failures() const { return failures_; }
+  std::optional<int> RoomRefused() const { return roomRefused_; }
 
   OGRFeatureDefn* GetLayerDefn() override { return layer_.GetLayerDefn(); }
   void ResetReading() override {}
@@ -153,6 +154,7 @@ class LineWriter final : public OGRLayer {
     std::lock_guard lock(mutex_);
     failed_ = !written;
     failures_ = messages.failures;
+    roomRefused_ = messages.roomRefused;
     room_.notify_all();
   }
 
@@ -166,6 +168,7 @@ class LineWriter final : public OGRLayer {
   bool finished_ = false;
   bool failed_ = false;
   std::vector<std::string> failures_;
+  std::optional<int> roomRefused_;
   std::thread writer_;
 };
 
@@ -194,12 +197,10 @@ void ContourSink::Write(GridReader& grid, ConversionProgress& progress) {
   }
 
   StagedOutput staged(path);
-  messages.failures.clear();
+  messages.Clear();
   std::unique_ptr<GDALDataset, CloseDataset> out(
       driver.Create(staged.StagedPath().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  auto failure = [&](const char* otherwise) {
-    return cannotWrite(staged.InTargetTerms(messages.failures.empty() ? otherwise : messages.failures.front()));
-  };
+  auto failure = [&](const char* otherwise) { return cannotWrite(WriteFailure(staged, messages, otherwise)); };
   if (!out) throw failure("GDAL could not create it");
   OGRLayer* layer = out->CreateLayer(kContourLayer, &crs, wkbLineString, nullptr);
   OGRFieldDefn id(kContourIdField, OFTInteger);
@@ -222,7 +223,9 @@ void ContourSink::Write(GridReader& grid, ConversionProgress& progress) {
   const CPLErr made = GDALContourGenerateEx(GDALRasterBand::ToHandle(source->GetRasterBand(1)),
                                             OGRLayer::ToHandle(&lines), options.List(), &GdalProgress, &progress);
   const bool written = lines.Finish();
+  // The writer's failures came first.
   messages.failures.insert(messages.failures.begin(), lines.Failures().begin(), lines.Failures().end());
+  if (!messages.roomRefused) messages.roomRefused = lines.RoomRefused();
   // Closing writes what is still held: its failures count as the lines'.
   out.reset();
 

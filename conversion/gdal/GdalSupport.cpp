@@ -4,6 +4,7 @@
 #include <gdal.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -51,12 +52,22 @@ GdalMessages::GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Take, this);
 GdalMessages::~GdalMessages() { CPLPopErrorHandler(); }
 
 void CPL_STDCALL GdalMessages::Take(CPLErr level, CPLErrorNum, const char* text) {
+  const int reason = errno;
   auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+  if ((level == CE_Failure || level == CE_Fatal) && self->failures.empty() &&
+      (reason == EFBIG || reason == ENOSPC || reason == EDQUOT))
+    self->roomRefused = reason;
   // Some formats add the place in GDAL's source on lines of their own.
   std::string line(text, std::strcspn(text, "\n"));
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   if (level == CE_Failure || level == CE_Fatal) self->failures.push_back(std::move(line));
   else if (level == CE_Warning) self->warnings.push_back(std::move(line));
+}
+
+std::string WriteFailure(const StagedOutput& staged, const GdalMessages& messages, const char* otherwise) {
+  if (staged.ReachedFileSizeLimit()) return std::strerror(EFBIG);
+  if (messages.roomRefused) return std::strerror(*messages.roomRefused);
+  return staged.InTargetTerms(messages.failures.empty() ? otherwise : messages.failures.front());
 }
 
 int CPL_STDCALL GdalProgress(double complete, const char*, void* data) {

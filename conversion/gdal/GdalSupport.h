@@ -8,11 +8,13 @@
 #include <cpl_port.h>
 #include <gdal_priv.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/Grid.h"
 #include "platform/Errors.h"
+#include "platform/StagedOutput.h"
 
 namespace orolith {
 
@@ -40,10 +42,25 @@ class GdalMessages {
 
   std::vector<std::string> failures;
   std::vector<std::string> warnings;
+  // Where the first failure came with the system's refusal of a write for
+  // want of room (a file size limit, a full disk, a quota), that reason.
+  std::optional<int> roomRefused;
+
+  // Forgets the failures so far (those of checks before the writing).
+  void Clear() {
+    failures.clear();
+    roomRefused.reset();
+  }
 
  private:
   static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text);
 };
+
+// Why writing into staged failed, for "Can not write <file>: <why>": the
+// file size limit and a full disk named as such (formats word the system's
+// refusals their own way, when they say anything), else GDAL's first failure
+// in the target's terms, else otherwise.
+std::string WriteFailure(const StagedOutput& staged, const GdalMessages& messages, const char* otherwise);
 
 // A GDALProgressFunc over a ConversionProgress (data): the share done shown;
 // a stop ends GDAL's work (GDAL is not unwound through: it is told to end,

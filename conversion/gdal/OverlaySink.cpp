@@ -207,10 +207,8 @@ void OverlaySink::Write(GridReader& grid, ConversionProgress& progress) {
   PictureDataset picture(*values, request_.Colours ? &*request_.Colours : nullptr);
 
   StagedOutput staged(path);
-  messages.failures.clear();
-  auto failure = [&](const char* otherwise) {
-    return cannotWrite(staged.InTargetTerms(messages.failures.empty() ? otherwise : messages.failures.front()));
-  };
+  messages.Clear();
+  auto failure = [&](const char* otherwise) { return cannotWrite(WriteFailure(staged, messages, otherwise)); };
   // The picture is written beside the archive, then stored in it as it is.
   const std::string picturePath = staged.StagedPath() + ".png";
   GDALDataset* image = png.CreateCopy(picturePath.c_str(), &picture, FALSE, nullptr, &GdalProgress, &progress);

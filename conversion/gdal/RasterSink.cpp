@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -136,7 +137,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   }
 
   StagedOutput staged(path);
-  messages.failures.clear();
+  messages.Clear();
   GDALDataset* written =
       driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &GdalProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.
@@ -145,8 +146,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   progress.CheckStop();
   if (source->ReadFailure()) throw Error(*source->ReadFailure());
   if (!written || !messages.failures.empty())
-    throw cannotWrite(staged.InTargetTerms(messages.failures.empty() ? "GDAL could not write it"
-                                                                      : messages.failures.front()));
+    throw cannotWrite(WriteFailure(staged, messages, "GDAL could not write it"));
   staged.Commit();
 }
 
