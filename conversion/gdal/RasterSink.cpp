@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 
+#include "conversion/gdal/GdalMessages.h"
 #include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
@@ -42,29 +43,6 @@ std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
-
-// GDAL's messages on this thread, for as long as it lives; nothing reaches
-// standard error.
-class GdalMessages {
- public:
-  GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Take, this); }
-  ~GdalMessages() { CPLPopErrorHandler(); }
-  GdalMessages(const GdalMessages&) = delete;
-  GdalMessages& operator=(const GdalMessages&) = delete;
-
-  std::vector<std::string> failures;
-  std::vector<std::string> warnings;
-
- private:
-  static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text) {
-    auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
-    // Some formats add the place in GDAL's source on lines of their own.
-    std::string line(text, std::strcspn(text, "\n"));
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    if (level == CE_Failure || level == CE_Fatal) self->failures.push_back(std::move(line));
-    else if (level == CE_Warning) self->warnings.push_back(std::move(line));
-  }
-};
 
 // The Surfer grids hold no no-data code of their own, only their blank.
 bool UsesSurferBlank(const std::string& driver) { return driver == "GS7BG" || driver == "GSBG"; }

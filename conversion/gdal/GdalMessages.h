@@ -1,0 +1,38 @@
+// GDAL's messages on this thread, taken for as long as the object lives:
+// nothing reaches standard error, and the failures and warnings can be told
+// to the user in the program's own words.
+#pragma once
+
+#include <cpl_error.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace orolith {
+
+class GdalMessages {
+ public:
+  GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Take, this); }
+  ~GdalMessages() { CPLPopErrorHandler(); }
+  GdalMessages(const GdalMessages&) = delete;
+  GdalMessages& operator=(const GdalMessages&) = delete;
+
+  std::vector<std::string> failures;
+  std::vector<std::string> warnings;
+
+ private:
+  static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text) {
+    auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+    // Some formats add the place in GDAL's source on lines of their own.
+    std::string line(text, std::strcspn(text, "\n"));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    if (level == CE_Failure || level == CE_Fatal)
+      self->failures.push_back(std::move(line));
+    else if (level == CE_Warning)
+      self->warnings.push_back(std::move(line));
+  }
+};
+
+}  // namespace orolith
