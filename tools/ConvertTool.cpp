@@ -25,6 +25,8 @@ constexpr char kConvertUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                       [--outline FILE [--layer NAME] [--all-touched]]\n"
+    "                       [--heights-from REF] [--heights-to REF]\n"
     "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "       orolith-convert --formats\n"
     "\n"
@@ -76,6 +78,22 @@ constexpr char kConvertUsage[] =
     "             a creation option of the format, over the default of its key;\n"
     "             any number of times\n"
     "  --formats  list the raster formats that can be written, and exit\n"
+    "  --outline FILE\n"
+    "             the window is the bounding box of the polygons in this vector\n"
+    "             file (GeoJSON, KML, KMZ, shapefile, GeoPackage, any GDAL reads;\n"
+    "             any coordinate system), and samples whose centres lie outside\n"
+    "             them are no data (left out of the text). Replaces the edges\n"
+    "  --layer NAME\n"
+    "             the layer of --outline to take (default: the first)\n"
+    "  --all-touched\n"
+    "             with --outline, keep every sample whose cell the outline\n"
+    "             touches\n"
+    "  --heights-from REF, --heights-to REF\n"
+    "             what the source's heights lie above (default: its own, EGM96\n"
+    "             for these tiles and SRTM) and what the output's are to lie\n"
+    "             above (default: the same); REF is egm96, egm2008, ellipsoid\n"
+    "             (WGS 84) or a geoid grid file PROJ reads. Changed heights are\n"
+    "             written as 32-bit floats\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -186,9 +204,9 @@ bool Run(const ConversionRequest& request, Sink& sink, ProgressBar* progress) {
 }
 
 int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress) {
+                  const std::vector<StageMaker>& stages, ProgressBar* progress) {
   TextSink sink(*o.textFile);
-  if (!Run({source, e, TextSteps{o.rowStep, o.colStep}, {}}, sink, progress)) return kExitError;
+  if (!Run({source, e, TextSteps{o.rowStep, o.colStep}, stages}, sink, progress)) return kExitError;
   CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
   return kExitOk;
 }
@@ -210,9 +228,9 @@ rcGridCape WrittenCape(const std::string& path) {
 }
 
 int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress) {
+                  const std::vector<StageMaker>& stages, ProgressBar* progress) {
   SurferGridSink sink(*o.gridFile);
-  if (!Run({source, e, std::nullopt, {}}, sink, progress)) return kExitError;
+  if (!Run({source, e, std::nullopt, stages}, sink, progress)) return kExitError;
   const rcGridCape cape = WrittenCape(*o.gridFile);
   std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
   summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
@@ -227,6 +245,18 @@ std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
   DemTileHeader header;
   ReadTileHeader(TileHeaderPath(dir), header);
   return TileSet::SingleTile(header, TileSamplePath(dir));
+}
+
+// --outline and the heights go with a conversion; the outline replaces
+// the edges.
+void ReadShaping(const ConvertOptions& o) {
+  if ((o.outlineLayer || o.allTouched) && !o.outlineFile)
+    throw UsageError("--layer and --all-touched go with --outline");
+  const bool converts = o.textFile || o.gridFile || o.rasterFile;
+  if ((o.outlineFile || o.heightsFrom || o.heightsTo) && !converts)
+    throw UsageError("--outline, --heights-from and --heights-to go with --text, --grid or --raster");
+  if (o.outlineFile && (o.north || o.south || o.west || o.east || o.around))
+    throw UsageError("--outline sets the window: leave out --north, --south, --west, --east and --around");
 }
 
 }  // namespace
@@ -267,6 +297,11 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
+  word("--outline", o.outlineFile);
+  word("--layer", o.outlineLayer);
+  line.Flag("--all-touched", o.allTouched);
+  word("--heights-from", o.heightsFrom);
+  word("--heights-to", o.heightsTo);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
   if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
@@ -279,6 +314,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
   if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
+  ReadShaping(o);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
@@ -289,21 +325,25 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-bool NeedsExtras(const ConvertOptions& o) { return o.rasterFile || o.listFormats || o.previewFile; }
+bool NeedsExtras(const ConvertOptions& o) {
+  return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo;
+}
 
 int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
   if (o.listFormats) return extras->ListFormats();
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
   if (o.around) SetEdgesAround(o, *source);
-  const Edges<float> edges = EdgesOf(*source, o);
+  Edges<float> edges = EdgesOf(*source, o);
+  std::vector<StageMaker> stages;
+  if (extras) extras->Shape(o, *source, edges, stages);
   if (o.previewFile) extras->WritePreview(o, source, edges);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;
-  if (o.textFile) return ConvertToText(o, source, edges, progress);
-  if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
-  if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, progress);
+  if (o.textFile) return ConvertToText(o, source, edges, stages, progress);
+  if (o.gridFile) return ConvertToGrid(o, source, edges, stages, progress);
+  if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, stages, progress);
   return kExitOk;
 }
 

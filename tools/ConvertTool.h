@@ -15,6 +15,7 @@
 
 #include "app/Coordinates.h"
 #include "app/TileEdges.h"
+#include "conversion/Conversion.h"
 #include "sources/TileSet.h"
 #include "platform/ProgressBar.h"
 #include "tools/ToolSupport.h"
@@ -41,6 +42,11 @@ struct ConvertOptions : ToolFlags {
   std::int32_t colStep = 0;
   bool stepGiven = false;
   std::string tileDir;
+  // --outline FILE [--layer NAME] [--all-touched] and --heights-from,
+  // --heights-to: as given, read by the full tool (ConvertExtras::Shape).
+  std::optional<std::string> outlineFile, outlineLayer;
+  bool allTouched = false;
+  std::optional<std::string> heightsFrom, heightsTo;
 };
 
 // GDAL's name of the format --raster writes, from --format or the file's
@@ -57,7 +63,10 @@ struct ConvertExtras {
   void (*WritePreview)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
                        const Edges<float>& edges);
   int (*ConvertToRaster)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
-                         const Edges<float>& edges, ProgressBar* progress);
+                         const Edges<float>& edges, const std::vector<StageMaker>& stages, ProgressBar* progress);
+  // The window of --outline over edges, and the stages of --outline and
+  // --heights-from/--heights-to in the order they run.
+  void (*Shape)(const ConvertOptions& o, const TileSet& source, Edges<float>& edges, std::vector<StageMaker>& stages);
 };
 
 // Whether the command line asks for what only the full tool does.

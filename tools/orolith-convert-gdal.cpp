@@ -11,6 +11,9 @@
 #include <string>
 
 #include "conversion/Conversion.h"
+#include "conversion/Outline.h"
+#include "conversion/gdal/HeightReference.h"
+#include "conversion/gdal/OutlineFile.h"
 #include "conversion/gdal/RasterSink.h"
 #include "sources/TileSetReader.h"
 #include "app/relief/ReliefImage.h"
@@ -40,8 +43,8 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
 }
 
 int ConvertToRaster(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                    ProgressBar* progress) {
-  const ConversionRequest request{source, e, std::nullopt, {}};
+                    const std::vector<StageMaker>& stages, ProgressBar* progress) {
+  const ConversionRequest request{source, e, std::nullopt, stages};
   RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   // An interrupt ends the whole run (ToolMain) and takes the staged files
   // with it, so nothing here asks the export to stop.
@@ -79,7 +82,24 @@ void WritePreview(const ConvertOptions& o, const std::shared_ptr<const TileSet>&
                               " pixels");
 }
 
-constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster};
+// The outline's window and mask, then the heights' change of reference.
+void Shape(const ConvertOptions& o, const TileSet& source, Edges<float>& edges, std::vector<StageMaker>& stages) {
+  if (o.outlineFile) {
+    std::vector<std::string> notes;
+    const std::shared_ptr<const Outline> outline =
+        ReadOutline(*o.outlineFile, o.outlineLayer.value_or(""), source, notes);
+    for (const std::string& note : notes) CurrentDialogs().WarningBox(note);
+    edges = WindowOfOutline(*outline, source).Degrees;
+    stages.push_back(MaskToOutline(outline, o.allTouched ? OutlineRule::CellTouched : OutlineRule::CentreInside));
+  }
+  if (o.heightsFrom || o.heightsTo) {
+    const HeightReference from = o.heightsFrom ? HeightReferenceNamed(*o.heightsFrom) : HeightReferenceOf(source);
+    const HeightChange change(from, o.heightsTo ? HeightReferenceNamed(*o.heightsTo) : from);
+    if (change.Changes()) stages.push_back(change.Stage());
+  }
+}
+
+constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster, Shape};
 
 }  // namespace
 }  // namespace orolith::tools
