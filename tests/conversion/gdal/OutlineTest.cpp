@@ -249,8 +249,8 @@ TEST(OutlineFiles, EveryFormatAndCoordinateSystemKeepsWhatGdalwarpKeeps) {
 // their box row and column.
 int GlobalHeight(int r, int c) { return 100 + r * 3 + c % 360; }
 
-// An area across the 180th meridian, given past 180 or split at it, is one
-// area on a set round the globe: one raster whose samples run on from
+// An area across the 180th meridian, given past 180, split at it or
+// jumping across it, is one area on a set round the globe: one raster whose samples run on from
 // 179.5 E to 172.5 W, kept exactly as the same area moved to the Greenwich
 // meridian keeps them.
 TEST(OutlineAcrossTheMeridian, OneRasterWithTheSamplesOnBothSides) {
@@ -265,12 +265,15 @@ TEST(OutlineAcrossTheMeridian, OneRasterWithTheSamplesOnBothSides) {
   WriteFile(tmp / "split.geojson", FeatureCollection(
       R"({"type":"MultiPolygon","coordinates":[[[[-180,-11.114375],[-171.7,-12.1],[-173.8,10.3],[-180,9.1966101695],)"
       R"([-180,-11.114375]]],[[[172.3,-10.2],[180,-11.114375],[180,9.1966101695],[174.4,8.2],[172.3,-10.2]]]]})"));
+  // The same ring jumping from 180 W to 180 E as it crosses.
+  WriteFile(tmp / "jump.geojson", FeatureCollection(
+      R"({"type":"Polygon","coordinates":[[[172.3,-10.2],[-171.7,-12.1],[-173.8,10.3],[174.4,8.2],[172.3,-10.2]]]})"));
   WriteFile(tmp / "greenwich.geojson", FeatureCollection(
       R"({"type":"Polygon","coordinates":[[[-7.7,-10.2],[8.3,-12.1],[6.2,10.3],[-5.6,8.2],[-7.7,-10.2]]]})"));
 
   const Raster greenwich = MaskedRaster(globe, Read(tmp / "greenwich.geojson", *globe), OutlineRule::CentreInside,
                                         tmp / "greenwich.tif");
-  for (const char* name : {"past", "split"}) {
+  for (const char* name : {"past", "split", "jump"}) {
     SCOPED_TRACE(name);
     const auto outline = Read(tmp / (std::string(name) + ".geojson"), *globe);
     const Raster r = MaskedRaster(globe, outline, OutlineRule::CentreInside, tmp / (std::string(name) + ".tif"));
@@ -331,7 +334,8 @@ TEST(OutlineFiles, BadOutlinesAreRefusedNamingTheFile) {
   // A bow tie: its two triangles are kept, the user told the ring was mended.
   const std::string bowTie = tmp / "bowtie.geojson";
   WriteFile(bowTie, FeatureCollection(
-      R"({"type":"Polygon","coordinates":[[[5.9013,49.6127],[6.2371,49.8533],[6.2371,49.6127],[5.9013,49.8533],[5.9013,49.6127]]]})"));
+      R"({"type":"Polygon","coordinates":[[[5.9013,49.6127],[6.2371,49.8533],[6.2371,49.6127],)"
+      R"([5.9013,49.8533],[5.9013,49.6127]]]})"));
   std::vector<std::string> notes;
   const auto mended = ReadOutline(bowTie, "", *lux, notes);
   ASSERT_EQ(notes.size(), 1u);
