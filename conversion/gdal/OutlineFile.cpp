@@ -156,25 +156,44 @@ void PlaceOnSource(std::vector<std::unique_ptr<OGRPolygon>>& polygons, const Til
   for (auto& p : polygons) Shift(*p, shift);
 }
 
-}  // namespace
-
-std::shared_ptr<const Outline> ReadOutline(const std::string& path, const std::string& layerName,
-                                           const TileSet& source, std::vector<std::string>& notes) {
+// The file at path opened for its vectors, or the refusal naming it.
+GDALDatasetUniquePtr OpenVectors(const std::string& path) {
   RegisterVectorFormats();
   GdalMessages messages;
-  auto refuse = [&](const std::string& why) { return Error("Can not read the outline " + path + ": " + why); };
-
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) throw Error(SystemErrorText("Can not read the outline", path, errno));
   GDALDatasetUniquePtr file(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
   if (!file)
-    throw refuse(messages.failures.empty() ? "GDAL reads no vector data from it" : messages.failures.back());
+    throw Error("Can not read the outline " + path + ": " +
+                (messages.failures.empty() ? std::string("GDAL reads no vector data from it")
+                                           : messages.failures.back()));
+  return file;
+}
+
+std::vector<std::string> LayerNames(GDALDataset& file) {
+  std::vector<std::string> names;
+  for (OGRLayer* l : file.GetLayers()) names.emplace_back(l->GetName());
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> OutlineLayers(const std::string& path) {
+  GDALDatasetUniquePtr file = OpenVectors(path);
+  return LayerNames(*file);
+}
+
+std::shared_ptr<const Outline> ReadOutline(const std::string& path, const std::string& layerName,
+                                           const TileSet& source, std::vector<std::string>& notes) {
+  GDALDatasetUniquePtr file = OpenVectors(path);
+  GdalMessages messages;
+  auto refuse = [&](const std::string& why) { return Error("Can not read the outline " + path + ": " + why); };
   OGRLayer* layer = nullptr;
   if (!layerName.empty()) {
     layer = file->GetLayerByName(layerName.c_str());
     if (!layer) {
       std::string names;
-      for (OGRLayer* l : file->GetLayers()) names += (names.empty() ? "" : ", ") + std::string(l->GetName());
+      for (const std::string& name : LayerNames(*file)) names += (names.empty() ? "" : ", ") + name;
       throw refuse("it has no layer " + layerName + (names.empty() ? "" : " (its layers: " + names + ")"));
     }
   } else {

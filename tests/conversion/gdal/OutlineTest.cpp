@@ -225,6 +225,8 @@ TEST(OutlineFiles, EveryFormatAndCoordinateSystemKeepsWhatGdalwarpKeeps) {
   // Luxembourg's own grid, in metres.
   test::VectorTranslate(geojson, {"-f", "ESRI Shapefile", "-t_srs", "EPSG:2169"}, tmp / "catchment.shp");
 
+  EXPECT_EQ(OutlineLayers(tmp / "areas.gpkg"), (std::vector<std::string>{"roads", "basin"}));
+
   struct Case {
     std::string file, layer, name;
   };
