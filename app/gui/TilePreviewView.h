@@ -6,7 +6,9 @@
 //
 // A tile set is shown as one tile covering its box. On a set that goes
 // round the globe a selection across the 180th meridian is drawn in two
-// parts; its edges are dragged where they are drawn.
+// parts; its edges are dragged where they are drawn. A study area's outline
+// is drawn over the relief, on a set round the globe on both sides of the
+// box's east edge.
 #pragma once
 
 #include <QImage>
@@ -19,6 +21,7 @@
 
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
+#include "conversion/Outline.h"
 
 namespace orolith {
 
@@ -45,6 +48,9 @@ class TilePreviewView : public QWidget {
   void Clear(const QString& message);
   // The selection's edges as the spin edits hold them.
   void SetEdges(const Edges<float>& edges);
+  // The outline drawn in kOutlineColour, in the frame of the tile shown
+  // (null: none).
+  void SetOutline(std::shared_ptr<const Outline> outline);
   // While a conversion runs the selection cannot be edited; a drag under
   // way is dropped.
   void SetEditingEnabled(bool enabled);
@@ -79,6 +85,9 @@ class TilePreviewView : public QWidget {
   // Empty without a tile. A selection drawn in two parts gives its first,
   // from its western edge to the box's east edge.
   QRectF SelectionOnScreen() const;
+  // Where the outline's point lies in the widget: each sample's cell
+  // centred on the sample's drawn square, as the mask takes it.
+  QPointF OutlinePointOnScreen(const OutlinePoint& p) const;
   // The parts drawn, with the sides where they meet the box's edges open.
   struct ScreenPart {
     QRectF rect;
@@ -141,6 +150,7 @@ class TilePreviewView : public QWidget {
   void FinishDrag();
   bool ChoosingEdges() const { return drag_ == Drag::NewSelection || drag_ == Drag::Edges; }
   void PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const;
+  void PaintOutline(QPainter& painter, const QRectF& tile) const;
   // Latitude and longitude ticks and labels around the tile.
   void PaintTicks(QPainter& painter, const QRectF& tile) const;
   void PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const;
@@ -160,6 +170,7 @@ class TilePreviewView : public QWidget {
   QPointF mouseAt_{-1, -1};
   QString message_;
   Edges<float> edges_{};
+  std::shared_ptr<const Outline> outline_;
   bool editable_ = true;
 
   double scale_ = 1;  // pixels per sample

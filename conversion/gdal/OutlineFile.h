@@ -31,12 +31,12 @@ namespace orolith {
 // vector data, has no such layer (naming those it has), holds no polygon
 // in the layer, cannot be brought to WGS 84, has an invalid polygon GDAL
 // cannot mend, or does not meet the source (WindowOfOutline).
+std::shared_ptr<const Outline> ReadOutline(const std::string& path, const std::string& layer, const TileSet& source,
+                                           std::vector<std::string>& notes);
+
 // The names of the layers of the vector file at path, in the file's order,
 // for the user to choose from. Raises an Error naming the file when GDAL
 // reads no vector data from it.
 std::vector<std::string> OutlineLayers(const std::string& path);
-
-std::shared_ptr<const Outline> ReadOutline(const std::string& path, const std::string& layer, const TileSet& source,
-                                           std::vector<std::string>& notes);
 
 }  // namespace orolith
