@@ -114,6 +114,23 @@ TEST_F(OutlineWindow, OpeningWritesItsWindowAndNamesIt) {
   EXPECT_NE(form.lblOutline->toolTip().toStdString().find(catchment), std::string::npos);
   ASSERT_TRUE(form.CurrentOutline());
   EXPECT_TRUE(form.ClearOutline1->isEnabled());
+
+  // An outline past the tile on every side: the edits, held to the tile,
+  // take the tile's own edges as a load sets them (the eastern one the float
+  // below the window's), which select the same samples.
+  const std::string wide = tmp / "wide.geojson";
+  test::WriteFile(wide, Features(R"({"type":"Polygon","coordinates":[[[5,49],[7,49],[7,51],[5,51],[5,49]]]})"));
+  OpenOutline(wide);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  EXPECT_TRUE(SameEdges(form.EdgeValues(), EdgesForTile(lux->Box(), false).Values()));
+  EXPECT_EQ(form.StatusPanel(1), "8550 pt");
+  const std::string grid = tmp / "wide.grd", lib = tmp / "lib.grd";
+  ASSERT_TRUE(ConvertToGrid(grid));
+  const auto outline = LibraryOutline(wide, *lux);
+  SurferGridSink sink(lib);
+  WriteWithLibrary(lux, WindowOfOutline(*outline, *lux).Degrees, std::nullopt,
+                   {MaskToOutline(outline, OutlineRule::CentreInside)}, sink);
+  EXPECT_EQ(test::ReadFile(grid), test::ReadFile(lib));
 }
 
 TEST_F(OutlineWindow, ALayerIsChosenWhenTheFileHasSeveral) {
