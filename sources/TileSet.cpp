@@ -127,6 +127,7 @@ std::shared_ptr<const TileSet> TileSet::SingleTile(const DemTileHeader& header, 
   set->box_ = header;
   set->tiles_.push_back({TileName(samplePath), samplePath, header, 0, 0});
   set->single_ = true;
+  set->directory_ = samplePath.substr(0, samplePath.rfind('/'));
   return set;
 }
 

@@ -56,18 +56,9 @@ int ListFormats() {
 // The window's preview of the tile or set, whole, with the selection on it.
 void WritePreview(const ConvertRun& run) {
   const ConvertOptions& o = run.Options;
-  const TileSet& source = *run.Source;
-  RgbImage image;
-  if (source.IsSingleTile()) {
-    const DemTileHeader& header = source.Box();
-    const SetTile& tile = source.Tiles().front();
-    image = DrawWholeRelief(*TileSetRelief::OfTile(LoadReliefPyramid(header, tile.SamplePath)), o.previewSize,
-                            run.Degrees, nullptr);
-  } else {
-    const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Build(run.Source, TileSetRelief::Options{});
-    TileSetReader reader(run.Source);
-    image = DrawWholeRelief(*relief, o.previewSize, run.Degrees, &reader);
-  }
+  const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Load(run.Source, TileSetRelief::Options{});
+  TileSetReader reader(run.Source);
+  const RgbImage image = DrawWholeRelief(*relief, o.previewSize, run.Degrees, &reader);
   SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
   CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
                               " pixels");

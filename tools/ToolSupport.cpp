@@ -40,6 +40,7 @@ std::optional<int> ReadToolLine(const char* program, const char* usage, int argc
 int RunToolWork(const char* program, const std::function<int()>& run) {
   // Before the work starts any thread of its own.
   EndOnInterrupt();
+  FailWritesPastTheFileSizeLimit();
   // Numbers are written with the user's separator, read once here.
   UseLocaleDecimalSeparator();
   ToolDialogs dialogs(program);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -164,6 +165,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
 
   StagedOutput staged(path);
   messages.failures.clear();
+  messages.roomRefused.reset();
   GDALDataset* written =
       driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &CopyProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.
@@ -171,6 +173,12 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
 
   progress.CheckStop();
   if (source->ReadFailure()) throw Error(*source->ReadFailure());
+  if (!written || !messages.failures.empty()) {
+    // Formats word the system's refusals their own way, when they say
+    // anything: the file size limit and a full disk are named as such.
+    if (staged.ReachedFileSizeLimit()) throw cannotWrite(std::strerror(EFBIG));
+    if (messages.roomRefused) throw cannotWrite(std::strerror(*messages.roomRefused));
+  }
   if (!written || !messages.failures.empty())
     throw cannotWrite(staged.InTargetTerms(messages.failures.empty() ? "GDAL could not write it"
                                                                       : messages.failures.front()));

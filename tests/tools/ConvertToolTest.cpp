@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "tests/support/qt/ToolRunner.h"
 #include "app/gui/DirectoryTree.h"
@@ -222,10 +224,13 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(version.out.rfind("orolith-convert ", 0), 0u);
 }
 
-// The grid of the samples within 10 km east, west, north and south of
-// 49 36' N, 6 7' E, and of the row north and the column west whose cells
-// reach into that box: a degree of latitude is 111.19508 km on the sphere,
-// one of longitude that times cos 49.6 degrees.
+// 20 km around 49 36' N, 6 7' E on the sphere of 6371.0088 km: the box
+// 49.5101 .. 49.6899 N, 5.97791 .. 6.25543 E reaches into the cells (half a
+// step either way of each sample) of the samples from 49.6875 to 49.5125 N
+// and from 5.979167 to 6.254167 E: a grid of 34 x 22 nodes. The sample at
+// 49.695833 (its cell from 49.6917) and the one at 5.970833 (its cell to
+// 5.975) lie outside. The text of the same edges takes the row and the
+// column after the last, as its rule does: 35 x 23 samples.
 TEST_F(ConvertTool, GridAroundAPoint) {
   const std::string grid = tmp / "a.grd";
   const test::ToolRun run =
@@ -241,25 +246,31 @@ TEST_F(ConvertTool, GridAroundAPoint) {
   };
   const int cols = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
   const int rows = static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8;
-  const double minX = f64(8), maxX = f64(16), minY = f64(24), maxY = f64(32);
-  const double step = 0.00833333333333;
-  const double north = 49.6 + 10 / 111.19508, south = 49.6 - 10 / 111.19508;
-  const double east = 6 + 7 / 60.0 + 10 / (111.19508 * std::cos(49.6 * M_PI / 180));
-  const double west = 6 + 7 / 60.0 - 10 / (111.19508 * std::cos(49.6 * M_PI / 180));
-  // The southernmost and easternmost nodes are the last samples inside.
-  EXPECT_GE(minY, south - 1e-9);
-  EXPECT_LT(minY - step, south);
-  EXPECT_LE(maxX, east + 1e-9);
-  EXPECT_GT(maxX + step, east);
-  // The northernmost and westernmost are the first whose cells reach in.
-  EXPECT_GE(maxY, north - 1e-9);
-  EXPECT_LT(maxY - step, north);
-  EXPECT_LE(minX, west + 1e-9);
-  EXPECT_GT(minX + step, west);
-  EXPECT_EQ(rows, static_cast<int>(std::lround((maxY - minY) / step)) + 1);
-  EXPECT_EQ(cols, static_cast<int>(std::lround((maxX - minX) / step)) + 1);
-  EXPECT_EQ(run.out, FormatInteger(cols) + " columns x " + FormatInteger(rows) + " rows, heights " +
-                         FormatGeneral(f64(40)) + " to " + FormatGeneral(f64(48)) + "\n");
+  EXPECT_EQ(cols, 34);
+  EXPECT_EQ(rows, 22);
+  EXPECT_NEAR(f64(8), 5.979167, 1e-6);   // MinX
+  EXPECT_NEAR(f64(16), 6.254167, 1e-6);  // MaxX
+  EXPECT_NEAR(f64(24), 49.5125, 1e-9);   // MinY
+  EXPECT_NEAR(f64(32), 49.6875, 1e-9);   // MaxY
+  EXPECT_EQ(run.out, "34 columns x 22 rows, heights " + FormatGeneral(f64(40)) + " to " + FormatGeneral(f64(48)) +
+                         "\n");
+
+  const test::ToolRun text = test::RunTool(kTool, {"--text", tmp / "a.txt", "--row-step", "0", "--col-step", "0",
+                                                   "--around", "49\u00B036'N,6\u00B07'E", "--size", "20km", kTile});
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::set<std::string> latitudes, longitudes;
+  std::istringstream lines(test::ReadFile(tmp / "a.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t comma = line.find(',');
+    latitudes.insert(line.substr(0, comma));
+    longitudes.insert(line.substr(comma + 1, line.find(',', comma + 1) - comma - 1));
+  }
+  EXPECT_EQ(latitudes.size(), 23u);
+  EXPECT_EQ(longitudes.size(), 35u);
+  EXPECT_NEAR(std::stod(*latitudes.begin()), 49.504167, 1e-6);
+  EXPECT_NEAR(std::stod(*latitudes.rbegin()), 49.6875, 1e-9);
+  EXPECT_NEAR(std::stod(*longitudes.begin()), 5.979167, 1e-6);
+  EXPECT_NEAR(std::stod(*longitudes.rbegin()), 6.2625, 1e-6);
 
   // A radius of 10 km is the same square.
   const test::ToolRun radius =

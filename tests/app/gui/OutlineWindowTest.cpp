@@ -372,11 +372,11 @@ TEST_F(OutlineWindow, ThePreviewDrawsTheRingsOverTheRelief) {
     const double u = (p.Lon - form.TileHeader.UpperLeftLon) / form.TileHeader.StepLon + 0.5;
     const double v = (form.TileHeader.UpperLeftLat - p.Lat) / form.TileHeader.StepLat + 0.5;
     const QPointF at = view->TileOrigin() + QPointF(u, v) * view->Scale();
-    EXPECT_EQ(view->OutlinePointOnScreen(p), at);
+    EXPECT_EQ(QPointF(view->XOfLongitude(p.Lon), view->YOfLatitude(p.Lat)), at);
     EXPECT_TRUE(OutlineNear(shown, at)) << p.Lon << ", " << p.Lat;
   }
   // Inside the catchment, between its shore and the lake, nothing is drawn.
-  const QPointF inside = view->OutlinePointOnScreen({6.15, 49.62});
+  const QPointF inside(view->XOfLongitude(6.15), view->YOfLatitude(49.62));
   for (int dx = -3; dx <= 3; ++dx) EXPECT_NE(shown.pixel(inside.toPoint() + QPoint(dx, 0)), QColor::fromRgb(kOutlineColour).rgb());
 
   form.ClearOutline1Click();
@@ -419,8 +419,8 @@ TEST(OutlineWindowRoundTheGlobe, OneAreaDrawnOnBothSidesOfTheBoxsEdge) {
   // The north side of the area, at 175 E and at 175 W (185 E a turn on,
   // drawn on the box's west side).
   const QImage shown = view->grab().toImage();
-  const QPointF west = view->OutlinePointOnScreen({175, 30.5});
-  const QPointF eastPastTheEdge = view->OutlinePointOnScreen({185, 30.5});
+  const QPointF west(view->XOfLongitude(175), view->YOfLatitude(30.5));
+  const QPointF eastPastTheEdge(view->XOfLongitude(185), view->YOfLatitude(30.5));
   const double turn = 180 * view->Scale();
   EXPECT_TRUE(OutlineNear(shown, west));
   EXPECT_GT(eastPastTheEdge.x(), view->TileOrigin().x() + turn);
