@@ -1,6 +1,7 @@
 #include "tools/ConvertTool.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "conversion/Conversion.h"
 #include "conversion/SurferGridSink.h"
+#include "conversion/TargetGrid.h"
 #include "conversion/TextSink.h"
 #include "sources/TileHeader.h"
 #include "app/WindowAround.h"
@@ -25,7 +27,8 @@ constexpr char kConvertUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
-    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
+    "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S] [--resampling METHOD]\n"
+    "                       [--header] [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "       orolith-convert --formats\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
@@ -75,6 +78,25 @@ constexpr char kConvertUsage[] =
     "  --co KEY=VALUE\n"
     "             a creation option of the format, over the default of its key;\n"
     "             any number of times\n"
+    "  --t-srs utm|EPSG:CODE|PROJ|WKT\n"
+    "             write the window on a grid in this coordinate system: utm is\n"
+    "             the UTM zone of the window's centre (north or south); any code,\n"
+    "             PROJ string or WKT GDAL takes. Heights become 32-bit floats,\n"
+    "             no data the source's code; cells on whole multiples of the\n"
+    "             spacing (as gdalwarp -tap), as many as the window's footprint\n"
+    "             reaches. No window reaching more than 30 degrees from a UTM\n"
+    "             zone's central meridian\n"
+    "  --spacing S\n"
+    "             the grid's spacing in the target's units (default: the source's\n"
+    "             spacing at the window's centre as a round number of metres:\n"
+    "             30\" 1000, 3\" 90, 1\" 30); without --t-srs, in degrees on the\n"
+    "             source's latitude and longitude\n"
+    "  --resampling nearest|bilinear|cubic|average\n"
+    "             heights between samples (default bilinear; average without\n"
+    "             --t-srs): the nearest sample, the 4 or 16 around the node, or\n"
+    "             the mean of the samples under the node's cell\n"
+    "  --header   with --text, a first line naming the columns and the\n"
+    "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
@@ -150,6 +172,21 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
 }
 
 
+double SpacingArgument(const std::string& word) {
+  const double spacing = RealArgument(word, "--spacing");
+  if (!(spacing > 0) || !std::isfinite(spacing))
+    throw UsageError("--spacing: " + word + " is not a spacing greater than 0");
+  return spacing;
+}
+
+void ReadTargetGrid(const ConvertOptions& o) {
+  if (o.targetCrs && o.targetCrs->empty()) throw UsageError("--t-srs: give utm, EPSG:CODE, a PROJ string or WKT");
+  if (o.resampling && !o.targetCrs && !o.spacing) throw UsageError("--resampling goes with --t-srs or --spacing");
+  if ((o.targetCrs || o.spacing) && o.stepGiven)
+    throw UsageError("--row-step and --col-step go with the source's own lattice: --spacing sets a target grid's");
+  if (o.columnHeader && !o.textFile) throw UsageError("--header goes with --text");
+}
+
 // The window around the point: its edges placed as the window's dialog
 // places them, and the user told when the tile (the set) cut the box.
 void SetEdgesAround(ConvertOptions& o, const TileSet& source) {
@@ -186,9 +223,13 @@ bool Run(const ConversionRequest& request, Sink& sink, ProgressBar* progress) {
 }
 
 int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress) {
+                  ProgressBar* progress, const std::vector<StageMaker>& stages) {
   TextSink sink(*o.textFile);
-  if (!Run({source, e, TextSteps{o.rowStep, o.colStep}, {}}, sink, progress)) return kExitError;
+  sink.SetColumnHeader(o.columnHeader);
+  // A target grid is made from the grids' window, the same for every kind.
+  const std::optional<TextSteps> steps =
+      stages.empty() ? std::optional<TextSteps>(TextSteps{o.rowStep, o.colStep}) : std::nullopt;
+  if (!Run({source, e, steps, stages}, sink, progress)) return kExitError;
   CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
   return kExitOk;
 }
@@ -210,9 +251,9 @@ rcGridCape WrittenCape(const std::string& path) {
 }
 
 int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress) {
+                  ProgressBar* progress, const std::vector<StageMaker>& stages) {
   SurferGridSink sink(*o.gridFile);
-  if (!Run({source, e, std::nullopt, {}}, sink, progress)) return kExitError;
+  if (!Run({source, e, std::nullopt, stages}, sink, progress)) return kExitError;
   const rcGridCape cape = WrittenCape(*o.gridFile);
   std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
   summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
@@ -267,6 +308,13 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
+  word("--t-srs", o.targetCrs);
+  line.Option("--spacing", [&o](const std::string& word) { o.spacing = SpacingArgument(word); });
+  line.Option("--resampling", [&o](const std::string& word) {
+    if (!ResamplingNamed(word)) throw UsageError("--resampling: \"" + word + "\" is not nearest, bilinear, cubic or average");
+    o.resampling = word;
+  });
+  line.Flag("--header", o.columnHeader);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
   if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
@@ -278,6 +326,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
+  ReadTargetGrid(o);
   if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
@@ -289,7 +338,9 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-bool NeedsExtras(const ConvertOptions& o) { return o.rasterFile || o.listFormats || o.previewFile; }
+bool NeedsExtras(const ConvertOptions& o) {
+  return o.rasterFile || o.listFormats || o.previewFile || o.targetCrs || o.spacing;
+}
 
 int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
@@ -301,8 +352,9 @@ int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
   ProgressBar* progress = bar ? &*bar : nullptr;
-  if (o.textFile) return ConvertToText(o, source, edges, progress);
-  if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
+  const std::vector<StageMaker> stages = extras ? extras->TargetStages(o) : std::vector<StageMaker>{};
+  if (o.textFile) return ConvertToText(o, source, edges, progress, stages);
+  if (o.gridFile) return ConvertToGrid(o, source, edges, progress, stages);
   if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, progress);
   return kExitOk;
 }

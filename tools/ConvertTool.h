@@ -15,6 +15,7 @@
 
 #include "app/Coordinates.h"
 #include "app/TileEdges.h"
+#include "conversion/Conversion.h"
 #include "sources/TileSet.h"
 #include "platform/ProgressBar.h"
 #include "tools/ToolSupport.h"
@@ -40,6 +41,12 @@ struct ConvertOptions : ToolFlags {
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
   bool stepGiven = false;
+  // --t-srs, --spacing, --resampling: a target grid, which only the full
+  // tool makes (GDAL's warper); --header, the text's first line.
+  std::optional<std::string> targetCrs;
+  std::optional<double> spacing;
+  std::optional<std::string> resampling;
+  bool columnHeader = false;
   std::string tileDir;
 };
 
@@ -58,6 +65,8 @@ struct ConvertExtras {
                        const Edges<float>& edges);
   int (*ConvertToRaster)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
                          const Edges<float>& edges, ProgressBar* progress);
+  // The stages of the target grid the options ask for (none without one).
+  std::vector<StageMaker> (*TargetStages)(const ConvertOptions& o);
 };
 
 // Whether the command line asks for what only the full tool does.

@@ -12,6 +12,7 @@
 
 #include "conversion/Conversion.h"
 #include "conversion/gdal/RasterSink.h"
+#include "conversion/gdal/TargetGridStage.h"
 #include "sources/TileSetReader.h"
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
@@ -39,9 +40,21 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
   throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
 }
 
+// The target grid --t-srs, --spacing and --resampling ask for.
+std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
+  if (!o.targetCrs && !o.spacing) return std::nullopt;
+  return TargetGrid{o.targetCrs.value_or(""), o.spacing,
+                    o.resampling ? ResamplingNamed(*o.resampling) : std::optional<Resampling>()};
+}
+
+std::vector<StageMaker> TargetStages(const ConvertOptions& o) {
+  if (const std::optional<TargetGrid> target = TargetOf(o)) return {TargetGridStageMaker(*target)};
+  return {};
+}
+
 int ConvertToRaster(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
                     ProgressBar* progress) {
-  const ConversionRequest request{source, e, std::nullopt, {}};
+  const ConversionRequest request{source, e, std::nullopt, TargetStages(o)};
   RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   // An interrupt ends the whole run (ToolMain) and takes the staged files
   // with it, so nothing here asks the export to stop.
@@ -49,9 +62,11 @@ int ConvertToRaster(const ConvertOptions& o, const std::shared_ptr<const TileSet
   const ConversionOutcome outcome = RunConversion(request, sink, progress, neverStopped);
   for (const std::string& error : outcome.Errors) ReportFailure(error);
   if (outcome.Result != ConversionResult::Written) return kExitError;
-  const GridGeometry grid = PlanConversion(request).Grid;
+  const std::optional<TargetGrid> target = TargetOf(o);
+  const GridGeometry sourceGrid = PlanConversion(request).Grid;
+  const GridGeometry grid = target ? PlanTargetGrid(sourceGrid, *target).Grid : sourceGrid;
   CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
-                              " rows, " + *o.format);
+                              " rows, " + *o.format + (grid.CrsName.empty() ? "" : ", " + grid.CrsName));
   return kExitOk;
 }
 
@@ -79,7 +94,7 @@ void WritePreview(const ConvertOptions& o, const std::shared_ptr<const TileSet>&
                               " pixels");
 }
 
-constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster};
+constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster, TargetStages};
 
 }  // namespace
 }  // namespace orolith::tools
