@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -46,6 +47,7 @@ struct GridTransformer::Parts {
   std::unique_ptr<OGRCoordinateTransformation> toTarget;
   // The points the lattice leaves to the exact transformation.
   std::vector<int> exact;
+  PositionLattice::Scratch scratch;
   std::vector<double> ex, ey;
   std::vector<int> eok;
 
@@ -201,7 +203,7 @@ void GridTransformer::TargetToSource(int count, double* x, double* y, int* ok) {
     return;
   }
   p.exact.clear();
-  lattice->Interpolate(count, x, y, ok, p.exact);
+  lattice->Interpolate(count, x, y, ok, p.exact, p.scratch);
   if (p.exact.empty()) return;
   const auto m = p.exact.size();
   p.ex.resize(m), p.ey.resize(m), p.eok.resize(m);
@@ -280,12 +282,63 @@ PositionLattice::PositionLattice(GridTransformer& transformer, double x0, double
     }
 }
 
-void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std::vector<int>& exact) const {
+void PositionLattice::CombineRows(int j, double v, Scratch& scratch) const {
+  double wv[4];
+  CubicWeights(v, wv);
+  scratch.rowX.assign(cols_, 0.0);
+  scratch.rowY.assign(cols_, 0.0);
+  for (int a = 0; a < 4; ++a) {
+    const double* nx = &sx_[static_cast<std::size_t>(j - 1 + a) * cols_];
+    const double* ny = &sy_[static_cast<std::size_t>(j - 1 + a) * cols_];
+    for (int c = 0; c < cols_; ++c) scratch.rowX[c] += wv[a] * nx[c], scratch.rowY[c] += wv[a] * ny[c];
+  }
+}
+
+void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std::vector<int>& exact,
+                                  Scratch& scratch) const {
+  if (count <= 0) return;
   const int cellCols = cols_ - 1;
-  // The warper asks a row at a time: the lattice's rows are combined once
-  // for the row's line, then each point needs a cubic along the row only.
-  std::vector<double> rowX, rowY;
-  double rowLine = NAN;
+  // The warper asks for a row of pixels one apart at a time: the lattice's
+  // rows are combined once for the row's line, and the weights along it
+  // come back every kStep pixels.
+  const double q0 = x[0] - x0_;
+  bool row = q0 >= 0;
+  for (int p = 1; p < count && row; ++p) row = y[p] == y[0] && x[p] == x[0] + p;
+  if (row) {
+    const double fy = (y[0] - y0_) / kStep;
+    const int j = static_cast<int>(std::floor(fy));
+    if (!(j >= 1 && j + 2 < rows_)) {
+      for (int p = 0; p < count; ++p) exact.push_back(p);
+      return;
+    }
+    CombineRows(j, fy - j, scratch);
+    // Pixel p lies q0 + p lattice pixels from the lattice's first point:
+    // in cell (q0 + p) / kStep, at the same place in it every kStep pixels.
+    const auto whole = static_cast<std::int64_t>(std::floor(q0));
+    const double part = q0 - static_cast<double>(whole);
+    double w[kStep][4];
+    for (int k = 0; k < kStep; ++k) CubicWeights((k + part) / kStep, w[k]);
+    const Cell* cells = &cells_[static_cast<std::size_t>(j) * cellCols];
+    for (int p = 0; p < count; ++p) {
+      const std::int64_t q = whole + p;
+      const auto i = static_cast<int>(q / kStep);
+      if (!(i >= 1 && i + 2 < cols_) || cells[i] == Cell::Exact) {
+        exact.push_back(p);
+        continue;
+      }
+      if (cells[i] == Cell::Beyond) {
+        ok[p] = FALSE;
+        continue;
+      }
+      const double* wu = w[q % kStep];
+      const double* cx = &scratch.rowX[i - 1];
+      const double* cy = &scratch.rowY[i - 1];
+      x[p] = wu[0] * cx[0] + wu[1] * cx[1] + wu[2] * cx[2] + wu[3] * cx[3];
+      y[p] = wu[0] * cy[0] + wu[1] * cy[1] + wu[2] * cy[2] + wu[3] * cy[3];
+      ok[p] = TRUE;
+    }
+    return;
+  }
   for (int p = 0; p < count; ++p) {
     const double fx = (x[p] - x0_) / kStep, fy = (y[p] - y0_) / kStep;
     const int i = static_cast<int>(std::floor(fx)), j = static_cast<int>(std::floor(fy));
@@ -302,21 +355,11 @@ void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std:
       ok[p] = FALSE;
       continue;
     }
-    if (y[p] != rowLine) {
-      rowLine = y[p];
-      double wv[4];
-      CubicWeights(fy - j, wv);
-      rowX.assign(cols_, 0.0), rowY.assign(cols_, 0.0);
-      for (int a = 0; a < 4; ++a) {
-        const double* nx = &sx_[static_cast<std::size_t>(j - 1 + a) * cols_];
-        const double* ny = &sy_[static_cast<std::size_t>(j - 1 + a) * cols_];
-        for (int c = 0; c < cols_; ++c) rowX[c] += wv[a] * nx[c], rowY[c] += wv[a] * ny[c];
-      }
-    }
+    CombineRows(j, fy - j, scratch);
     double wu[4];
     CubicWeights(fx - i, wu);
-    const double* cx = &rowX[i - 1];
-    const double* cy = &rowY[i - 1];
+    const double* cx = &scratch.rowX[i - 1];
+    const double* cy = &scratch.rowY[i - 1];
     x[p] = wu[0] * cx[0] + wu[1] * cx[1] + wu[2] * cx[2] + wu[3] * cx[3];
     y[p] = wu[0] * cy[0] + wu[1] * cy[1] + wu[2] * cy[2] + wu[3] * cy[3];
     ok[p] = TRUE;

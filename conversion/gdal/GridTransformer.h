@@ -90,12 +90,20 @@ class PositionLattice {
   PositionLattice(GridTransformer& transformer, double x0, double y0, double x1, double y1);
 
   enum class Cell : unsigned char { Exact, Interpolated, Beyond };
+  // What one thread's interpolation works in.
+  struct Scratch {
+    std::vector<double> rowX, rowY;
+  };
   // Interpolates the positions of points whose cells allow it, in place;
   // leaves the others as they were and lists them in exact; marks those
   // beyond the source not ok.
-  void Interpolate(int count, double* x, double* y, int* ok, std::vector<int>& exact) const;
+  void Interpolate(int count, double* x, double* y, int* ok, std::vector<int>& exact, Scratch& scratch) const;
 
  private:
+  // The lattice's rows j - 1 .. j + 2 combined at v of the way from row j
+  // to row j + 1, into scratch.
+  void CombineRows(int j, double v, Scratch& scratch) const;
+
   double x0_ = 0, y0_ = 0;  // target position of point (0, 0)
   int cols_ = 0, rows_ = 0;
   std::vector<double> sx_, sy_;

@@ -22,8 +22,8 @@ namespace {
 // A band of warped rows is kept for the sink's next reads: no bigger than
 // this, and made smaller while the samples it is warped from would take more
 // than kSourceBytes (32-bit working heights and a validity bit each).
-constexpr std::int64_t kChunkBytes = std::int64_t{8} << 20;
-constexpr double kSourceBytes = 24.0 * (1 << 20);
+constexpr std::int64_t kChunkBytes = std::int64_t{4} << 20;
+constexpr double kSourceBytes = 12.0 * (1 << 20);
 constexpr double kSourceBytesPerSample = 4.125;
 // Every this many target pixels inside a piece is looked at for where its
 // samples lie, besides every pixel along the piece's edges.
@@ -376,10 +376,10 @@ void TargetGridStage::Warp::Fill(RowSpan rows, std::int64_t first, std::int64_t 
 void TargetGridStage::Warp::WarpBandFor(RowSpan rows) {
   const std::int64_t total = plan.Grid.RowCount(), cols = plan.Grid.ColCount();
   const bool upwards = bandFirst >= 0 && rows.First < bandFirst;
-  const std::int64_t count =
-      std::min(total, std::max(rows.Count, kChunkBytes / std::max<std::int64_t>(cols * 4, 1)));
-  const std::int64_t first = std::clamp<std::int64_t>(upwards ? rows.First + rows.Count - count : rows.First, 0,
-                                                      total - count);
+  std::int64_t count = std::min(total, std::max(rows.Count, kChunkBytes / std::max<std::int64_t>(cols * 4, 1)));
+  // Onwards in the direction the reads go, as far as the grid does.
+  const std::int64_t first = upwards ? std::max<std::int64_t>(rows.First + rows.Count - count, 0) : rows.First;
+  count = std::min(count, total - first);
   band.Resize(HeightType::Float32, count, cols);
   bandFirst = -1;  // until it is filled
   std::fill(band.Float32(), band.Float32() + band.Size(), NAN);
