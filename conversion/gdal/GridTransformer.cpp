@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -256,9 +257,11 @@ PositionLattice::PositionLattice(GridTransformer& transformer, double x0, double
   transformer.TargetToSourceExactly(static_cast<int>(cells), centreX_.data(), centreY_.data(), centreOk_.data());
 
   const GridTransformSetup& setup = transformer.Setup();
+  setup_ = &setup;
   double w[4];
   CubicWeights(0.5, w);
   cells_.assign(cells, Cell::Exact);
+  bool spherical = false;
   for (int j = 1; j + 2 < rows_; ++j)
     for (int i = 1; i + 2 < cols_; ++i) {
       const std::size_t c = static_cast<std::size_t>(j) * cellCols + i;
@@ -279,7 +282,53 @@ PositionLattice::PositionLattice(GridTransformer& transformer, double x0, double
         cells_[c] = Cell::Beyond;
       else if (std::abs(ix - centreX_[c]) + std::abs(iy - centreY_[c]) <= kTolerance)
         cells_[c] = Cell::Interpolated;
+      else
+        spherical = true;
     }
+  if (!spherical) return;
+
+  // Near a pole a degree of longitude is short and the positions curve
+  // where the points on the sphere they stand for do not: the cells that
+  // failed are tried again through those points' unit vectors.
+  ux_.resize(nodes), uy_.resize(nodes), uz_.resize(nodes);
+  for (std::size_t n = 0; n < nodes; ++n)
+    if (ok_[n]) UnitVector(sx_[n], sy_[n], ux_[n], uy_[n], uz_[n]);
+  for (int j = 1; j + 2 < rows_; ++j)
+    for (int i = 1; i + 2 < cols_; ++i) {
+      const std::size_t c = static_cast<std::size_t>(j) * cellCols + i;
+      if (cells_[c] != Cell::Exact || !centreOk_[c]) continue;
+      bool all = true;
+      double vx = 0, vy = 0, vz = 0;
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+          const std::size_t n = static_cast<std::size_t>(j - 1 + a) * cols_ + (i - 1 + b);
+          all = all && ok_[n];
+          vx += w[a] * w[b] * ux_[n], vy += w[a] * w[b] * uy_[n], vz += w[a] * w[b] * uz_[n];
+        }
+      double px, py;
+      SourcePixel(vx, vy, vz, px, py);
+      if (all && std::abs(px - centreX_[c]) + std::abs(py - centreY_[c]) <= kTolerance) cells_[c] = Cell::Spherical;
+    }
+}
+
+void PositionLattice::UnitVector(double px, double py, double& x, double& y, double& z) const {
+  constexpr double radians = std::numbers::pi / 180;
+  const double* g = setup_->SourceTransform;
+  const double lon = (g[0] + px * g[1]) * radians, lat = (g[3] + py * g[5]) * radians;
+  x = std::cos(lat) * std::cos(lon);
+  y = std::cos(lat) * std::sin(lon);
+  z = std::sin(lat);
+}
+
+void PositionLattice::SourcePixel(double x, double y, double z, double& px, double& py) const {
+  constexpr double degrees = 180 / std::numbers::pi;
+  const GridTransformSetup& s = *setup_;
+  double lon = std::atan2(y, x) * degrees;
+  const double lat = std::atan2(z, std::hypot(x, y)) * degrees;
+  const double west = s.SourceCentreLongitude - 180.0;
+  lon -= 360.0 * std::floor((lon - west) / 360.0);
+  px = (lon - s.SourceTransform[0]) / s.SourceTransform[1];
+  py = (lat - s.SourceTransform[3]) / s.SourceTransform[5];
 }
 
 void PositionLattice::CombineRows(int j, double v, Scratch& scratch) const {
@@ -288,9 +337,42 @@ void PositionLattice::CombineRows(int j, double v, Scratch& scratch) const {
   scratch.rowX.assign(cols_, 0.0);
   scratch.rowY.assign(cols_, 0.0);
   for (int a = 0; a < 4; ++a) {
-    const double* nx = &sx_[static_cast<std::size_t>(j - 1 + a) * cols_];
-    const double* ny = &sy_[static_cast<std::size_t>(j - 1 + a) * cols_];
-    for (int c = 0; c < cols_; ++c) scratch.rowX[c] += wv[a] * nx[c], scratch.rowY[c] += wv[a] * ny[c];
+    const std::size_t row = static_cast<std::size_t>(j - 1 + a) * cols_;
+    for (int c = 0; c < cols_; ++c) scratch.rowX[c] += wv[a] * sx_[row + c], scratch.rowY[c] += wv[a] * sy_[row + c];
+  }
+  scratch.rowUnits = false;
+  scratch.rowJ = j;
+  scratch.rowV = v;
+}
+
+void PositionLattice::CombineUnitRows(Scratch& scratch) const {
+  if (scratch.rowUnits) return;
+  double wv[4];
+  CubicWeights(scratch.rowV, wv);
+  for (auto* row : {&scratch.rowUX, &scratch.rowUY, &scratch.rowUZ}) row->assign(cols_, 0.0);
+  for (int a = 0; a < 4; ++a) {
+    const std::size_t row = static_cast<std::size_t>(scratch.rowJ - 1 + a) * cols_;
+    for (int c = 0; c < cols_; ++c) {
+      scratch.rowUX[c] += wv[a] * ux_[row + c];
+      scratch.rowUY[c] += wv[a] * uy_[row + c];
+      scratch.rowUZ[c] += wv[a] * uz_[row + c];
+    }
+  }
+  scratch.rowUnits = true;
+}
+
+// One point from the combined rows, i the cell's column, w its weights.
+void PositionLattice::FromRows(const Scratch& scratch, Cell cell, int i, const double* w, double& x,
+                               double& y) const {
+  auto at = [&](const std::vector<double>& row) {
+    const double* r = &row[i - 1];
+    return w[0] * r[0] + w[1] * r[1] + w[2] * r[2] + w[3] * r[3];
+  };
+  if (cell == Cell::Interpolated) {
+    x = at(scratch.rowX);
+    y = at(scratch.rowY);
+  } else {
+    SourcePixel(at(scratch.rowUX), at(scratch.rowUY), at(scratch.rowUZ), x, y);
   }
 }
 
@@ -330,11 +412,8 @@ void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std:
         ok[p] = FALSE;
         continue;
       }
-      const double* wu = w[q % kStep];
-      const double* cx = &scratch.rowX[i - 1];
-      const double* cy = &scratch.rowY[i - 1];
-      x[p] = wu[0] * cx[0] + wu[1] * cx[1] + wu[2] * cx[2] + wu[3] * cx[3];
-      y[p] = wu[0] * cy[0] + wu[1] * cy[1] + wu[2] * cy[2] + wu[3] * cy[3];
+      if (cells[i] == Cell::Spherical) CombineUnitRows(scratch);
+      FromRows(scratch, cells[i], i, w[q % kStep], x[p], y[p]);
       ok[p] = TRUE;
     }
     return;
@@ -356,12 +435,10 @@ void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std:
       continue;
     }
     CombineRows(j, fy - j, scratch);
+    if (cell == Cell::Spherical) CombineUnitRows(scratch);
     double wu[4];
     CubicWeights(fx - i, wu);
-    const double* cx = &scratch.rowX[i - 1];
-    const double* cy = &scratch.rowY[i - 1];
-    x[p] = wu[0] * cx[0] + wu[1] * cx[1] + wu[2] * cx[2] + wu[3] * cx[3];
-    y[p] = wu[0] * cy[0] + wu[1] * cy[1] + wu[2] * cy[2] + wu[3] * cy[3];
+    FromRows(scratch, cell, i, wu, x[p], y[p]);
     ok[p] = TRUE;
   }
 }

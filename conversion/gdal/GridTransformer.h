@@ -9,8 +9,10 @@
 // (PositionLattice), and a pixel's position is taken from the bicubic
 // through the 4 x 4 lattice points around it. Each lattice cell is checked
 // at its centre against the exact position; a cell where the two differ by
-// more than 1e-5 of a source pixel (round a pole, across the 180th meridian
-// far from the source) has its pixels transformed one by one, and a cell
+// more than 1e-5 of a source pixel is tried again through the unit vectors
+// of the points on the sphere the positions stand for (round a pole, where
+// longitudes crowd), and failing that (across the 180th meridian far from
+// the source) has its pixels transformed one by one, and a cell
 // lying wholly beyond one side of the source is left out, as no sample can
 // be taken there. Positions thus stay exact to well below what any
 // resampling can tell (GDAL's own approximation stops at an eighth of a
@@ -89,10 +91,17 @@ class PositionLattice {
   // transformer's exact transformation.
   PositionLattice(GridTransformer& transformer, double x0, double y0, double x1, double y1);
 
-  enum class Cell : unsigned char { Exact, Interpolated, Beyond };
-  // What one thread's interpolation works in.
+  // How a cell's positions are had: exactly, from the bicubic of the
+  // lattice's positions or of the unit vectors of the points on the sphere
+  // they stand for, or not at all (beyond the source).
+  enum class Cell : unsigned char { Exact, Interpolated, Spherical, Beyond };
+  // What one thread's interpolation works in: the lattice's rows combined
+  // for the line being interpolated.
   struct Scratch {
-    std::vector<double> rowX, rowY;
+    std::vector<double> rowX, rowY, rowUX, rowUY, rowUZ;
+    int rowJ = 0;
+    double rowV = 0;
+    bool rowUnits = false;
   };
   // Interpolates the positions of points whose cells allow it, in place;
   // leaves the others as they were and lists them in exact; marks those
@@ -101,8 +110,16 @@ class PositionLattice {
 
  private:
   // The lattice's rows j - 1 .. j + 2 combined at v of the way from row j
-  // to row j + 1, into scratch.
+  // to row j + 1, into scratch; the unit vectors' too (for the same rows).
   void CombineRows(int j, double v, Scratch& scratch) const;
+  void CombineUnitRows(Scratch& scratch) const;
+  void FromRows(const Scratch& scratch, Cell cell, int i, const double* w, double& x, double& y) const;
+  // A source pixel position's point on the unit sphere, and back.
+  void UnitVector(double px, double py, double& x, double& y, double& z) const;
+  void SourcePixel(double x, double y, double z, double& px, double& py) const;
+
+  const GridTransformSetup* setup_ = nullptr;
+  std::vector<double> ux_, uy_, uz_;
 
   double x0_ = 0, y0_ = 0;  // target position of point (0, 0)
   int cols_ = 0, rows_ = 0;

@@ -250,6 +250,25 @@ TEST(TargetGrid, CoarserLatitudeLongitudeGridAveragesAsGdalwarp) {
   ExpectSameGrid(ours, ReadRaster(*peer), 1e-3, 100);
 }
 
+// A stage's floating-point heights, no data as NaN, feed the next stage as
+// any source's would: averaged to 0.02 degrees, then projected, as gdalwarp
+// does it in two steps.
+TEST(TargetGrid, StagesChainOverFloatingPointHeights) {
+  TempDir tmp;
+  ConversionRequest request = LuxWindow({"", 0.02, Resampling::Average});
+  request.Stages.push_back(TargetGridStageMaker({"utm", 2000.0, Resampling::Bilinear}));
+  Dataset written = WriteGeoTiff(request, tmp / "twice.tif");
+  ASSERT_TRUE(written);
+  const PeerSource peerSource(request, TileSamplePath(kLux));
+  Dataset coarse = Warp({peerSource.window.get()},
+                        {"-t_srs", "EPSG:4326", "-tr", "0.02", "0.02", "-tap", "-r", "average", "-et", "0"});
+  ASSERT_TRUE(coarse);
+  Dataset peer = Warp({coarse.get()}, {"-t_srs", "EPSG:32632", "-tr", "2000", "2000", "-tap", "-r", "bilinear", "-et",
+                                       "0", "-wo", "XSCALE=1", "-wo", "YSCALE=1"});
+  ASSERT_TRUE(peer);
+  ExpectSameGrid(ReadRaster(*written), ReadRaster(*peer), 1e-3, 200);
+}
+
 TEST(TargetGrid, SurferGridAndTextHoldTheSameNodesInTargetUnits) {
   TempDir tmp;
   const ConversionRequest request = LuxWindow({"EPSG:32632", 1000.0, Resampling::Bilinear});
