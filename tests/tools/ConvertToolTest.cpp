@@ -28,6 +28,7 @@ namespace orolith {
 namespace {
 
 const std::string kTool = OROLITH_CONVERT_TOOL;
+const std::string kFullTool = OROLITH_CONVERT_FULL_TOOL;
 const std::string kTile = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
 
 // Edges as the user types them (with "."), and the steps; an empty edge is
@@ -529,6 +530,43 @@ TEST(ConvertToolHandOff, PlainToolLinksNoGdalAndHandsOverEveryWord) {
     for (const std::string& word : args) expected += "[" + word + "]";
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected);
+  }
+}
+
+// The full build is the plain one with more kinds of work, not a second
+// program: every line the plain build does itself (and every line it
+// refuses) gets the same status, words and file from the full build, run
+// here directly.
+TEST(ConvertToolBuilds, TheFullBuildDoesThePlainBuildsLinesAlike) {
+  test::TempDir tmp;
+  const std::string text = tmp / "out.txt", grid = tmp / "out.grd";
+  const std::vector<std::string> lines[] = {
+      {"--text", text, "--row-step", "3", "--col-step", "1", "--west", "6", "--north", "49°55'N", kTile},
+      {"--grid", grid, "--quiet", kTile},
+      {"--grid", grid, "--around", "49.45,5.75", "--size", "20km", kTile},  // cut by the tile: a message
+      {"--grid", grid, "--north", "49", "--south", "50", kTile},           // inverted: refused
+      {"--text", text, tmp / "no-tile"},                                    // nothing to load
+      {"--text", text, "--grid", grid, kTile},                             // a line that cannot be read
+      {"--grid", grid, "--row-step", "2", kTile},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& line : lines) {
+    std::string shown;
+    for (const std::string& word : line) shown += " " + word;
+    SCOPED_TRACE(shown);
+    test::ToolRun runs[2];
+    std::optional<std::string> written[2];
+    for (int build = 0; build < 2; ++build) {
+      std::filesystem::remove(text);
+      std::filesystem::remove(grid);
+      runs[build] = test::RunTool(build == 0 ? kTool : kFullTool, line);
+      for (const std::string& out : {text, grid})
+        if (std::filesystem::exists(out)) written[build] = test::ReadFile(out);
+    }
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_TRUE(written[1] == written[0]);  // (not printed: binary or long)
   }
 }
 

@@ -1,23 +1,13 @@
-#include "tools/ConvertTool.h"
+#include "tools/ConvertOptions.h"
 
-#include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "conversion/Conversion.h"
-#include "conversion/SurferGridSink.h"
-#include "conversion/TargetGrid.h"
-#include "conversion/TextSink.h"
-#include "sources/TileHeader.h"
-#include "app/WindowAround.h"
 #include "controls/SpinValue.h"
-#include "grid/GridFile.h"
-#include "platform/Errors.h"
-#include "platform/NumberFormat.h"
+#include "conversion/TargetGrid.h"
 
 namespace orolith::tools {
 
@@ -172,7 +162,6 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
                       : SizeArgument(ParseRadius(*radius), *radius, "--radius");
 }
 
-
 double SpacingArgument(const std::string& word) {
   const double spacing = RealArgument(word, "--spacing");
   if (!(spacing > 0) || !std::isfinite(spacing))
@@ -186,89 +175,6 @@ void ReadTargetGrid(const ConvertOptions& o) {
   if ((o.targetCrs || o.spacing) && o.stepGiven)
     throw UsageError("--row-step and --col-step go with the source's own lattice: --spacing sets a target grid's");
   if (o.columnHeader && !o.textFile) throw UsageError("--header goes with --text");
-}
-
-// The window around the point: its edges placed as the window's dialog
-// places them, and the user told when the tile (the set) cut the box.
-void SetEdgesAround(ConvertOptions& o, const TileSet& source) {
-  const auto [lat, lon] = *o.around;
-  const TileWindow w = TileWindowOf(
-      source.Box(), BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize), FrameOf(source));
-  if (!w.CutMessage.empty()) CurrentDialogs().MessageBox(w.CutMessage);
-  o.north = w.North;
-  o.south = w.South;
-  o.west = w.West;
-  o.east = w.East;
-}
-
-// The edges as the window holds them after loading the tile and having the
-// given ones typed into its spin edits.
-Edges<float> EdgesOf(const TileSet& source, const ConvertOptions& o) {
-  const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
-  Edges<float> e = loaded.Values();
-  if (o.north) e.North = WrittenEdgeValue(loaded.North, *o.north);
-  if (o.south) e.South = WrittenEdgeValue(loaded.South, *o.south);
-  if (o.west) e.West = WrittenEdgeValue(loaded.West, *o.west);
-  if (o.east) e.East = WrittenEdgeValue(loaded.East, *o.east);
-  return e;
-}
-
-// Runs request into sink, its failures shown; true when written.
-bool Run(const ConversionRequest& request, Sink& sink, ProgressBar* progress) {
-  // An interrupt ends the whole run (ToolMain), so nothing here asks the
-  // conversion to stop.
-  const std::atomic<bool> neverStopped{false};
-  const ConversionOutcome outcome = RunConversion(request, sink, progress, neverStopped);
-  for (const std::string& error : outcome.Errors) ReportFailure(error);
-  return outcome.Result == ConversionResult::Written;
-}
-
-int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress, const std::vector<StageMaker>& stages) {
-  TextSink sink(*o.textFile);
-  sink.SetColumnHeader(o.columnHeader);
-  // A target grid is made from the grids' window, the same for every kind.
-  const std::optional<TextSteps> steps =
-      stages.empty() ? std::optional<TextSteps>(TextSteps{o.rowStep, o.colStep}) : std::nullopt;
-  if (!Run({source, e, steps, stages}, sink, progress)) return kExitError;
-  CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
-  return kExitOk;
-}
-
-// The header as any reader of the written file sees it.
-rcGridCape WrittenCape(const std::string& path) {
-  GridFile grid;
-  grid.GridName = path;
-  grid.OpenGSGrid();
-  try {
-    grid.GetGridCape();
-  } catch (const InvalidOpError&) {
-    // A grid one node wide or high has no spacing to derive (0 / 0); the
-    // stored fields have been read before that.
-  }
-  const rcGridCape cape = grid.Cape;
-  grid.CloseGSGrid();
-  return cape;
-}
-
-int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress, const std::vector<StageMaker>& stages) {
-  SurferGridSink sink(*o.gridFile);
-  if (!Run({source, e, std::nullopt, stages}, sink, progress)) return kExitError;
-  const rcGridCape cape = WrittenCape(*o.gridFile);
-  std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
-  summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
-                                    : std::string("no heights");
-  CurrentDialogs().MessageBox(summary);
-  return kExitOk;
-}
-
-// The set in the directory, or the tile there, as a double-click loads it.
-std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
-  if (std::shared_ptr<const TileSet> set = DiscoverTileSet(dir)) return set;
-  DemTileHeader header;
-  ReadTileHeader(TileHeaderPath(dir), header);
-  return TileSet::SingleTile(header, TileSamplePath(dir));
 }
 
 }  // namespace
@@ -328,36 +234,18 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
   ReadTargetGrid(o);
-  if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
   // last component.
   while (o.tileDir.size() > 1 && o.tileDir.back() == '/') o.tileDir.pop_back();
+  // Last: a line the plain build refuses is refused alike by the full one.
+  if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
   return o;
 }
 
-void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
-
-bool NeedsExtras(const ConvertOptions& o) {
+bool NeedsFullBuild(const ConvertOptions& o) {
   return o.rasterFile || o.listFormats || o.previewFile || o.targetCrs || o.spacing;
-}
-
-int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
-  if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
-  if (o.listFormats) return extras->ListFormats();
-  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
-  if (o.around) SetEdgesAround(o, *source);
-  const Edges<float> edges = EdgesOf(*source, o);
-  if (o.previewFile) extras->WritePreview(o, source, edges);
-  std::optional<TerminalProgressBar> bar;
-  if (ProgressWanted(o.quiet)) bar.emplace();
-  ProgressBar* progress = bar ? &*bar : nullptr;
-  const std::vector<StageMaker> stages = extras ? extras->TargetStages(o) : std::vector<StageMaker>{};
-  if (o.textFile) return ConvertToText(o, source, edges, progress, stages);
-  if (o.gridFile) return ConvertToGrid(o, source, edges, progress, stages);
-  if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, progress);
-  return kExitOk;
 }
 
 }  // namespace orolith::tools

@@ -1,0 +1,92 @@
+#include "tools/ConvertFullBuild.h"
+
+#include <strings.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/relief/ReliefImage.h"
+#include "app/relief/TileSetRelief.h"
+#include "conversion/gdal/RasterSink.h"
+#include "conversion/gdal/TargetGridStage.h"
+#include "platform/NumberFormat.h"
+#include "platform/qt/PngFile.h"
+#include "sources/TileSetReader.h"
+
+namespace orolith::tools {
+namespace {
+
+// GDAL's name of the format --raster writes: the one --format names (in any
+// case), else the one the file's extension stands for.
+std::string RasterFormatOf(const std::string& file, const std::optional<std::string>& format) {
+  if (format) {
+    for (const RasterDriverInfo& d : WritableRasterDrivers())
+      if (strcasecmp(d.Name.c_str(), format->c_str()) == 0) return d.Name;
+    throw UsageError("--format: GDAL writes no raster format \"" + *format + "\" (--formats lists them)");
+  }
+  const std::string driver = RasterDriverForPath(file);
+  if (!driver.empty()) return driver;
+  const std::size_t dot = file.rfind('.');
+  if (dot != std::string::npos && strcasecmp(file.c_str() + dot, ".grd") == 0)
+    throw UsageError("--raster: a .grd file is the Surfer 6 grid of --grid; --format GS7BG writes a Surfer 7 grid");
+  throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
+}
+
+// The target grid --t-srs, --spacing and --resampling ask for.
+std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
+  if (!o.targetCrs && !o.spacing) return std::nullopt;
+  return TargetGrid{o.targetCrs.value_or(""), o.spacing,
+                    o.resampling ? ResamplingNamed(*o.resampling) : std::optional<Resampling>()};
+}
+
+std::vector<StageMaker> TargetStages(const ConvertOptions& o) {
+  if (const std::optional<TargetGrid> target = TargetOf(o)) return {TargetGridStageMaker(*target)};
+  return {};
+}
+
+int ConvertToRaster(const ConvertRun& run) {
+  const ConvertOptions& o = run.Options;
+  const ConversionRequest request = run.Request(std::nullopt);
+  RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
+  if (!RunInto(request, sink, run.Progress)) return kExitError;
+  const std::optional<TargetGrid> target = TargetOf(o);
+  const GridGeometry sourceGrid = PlanConversion(request).Grid;
+  const GridGeometry grid = target ? PlanTargetGrid(sourceGrid, *target).Grid : sourceGrid;
+  CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
+                              " rows, " + *o.format + (grid.CrsName.empty() ? "" : ", " + grid.CrsName));
+  return kExitOk;
+}
+
+// Name and description, one format a line.
+int ListFormats() {
+  for (const RasterDriverInfo& d : WritableRasterDrivers()) CurrentDialogs().MessageBox(d.Name + " " + d.Title);
+  return kExitOk;
+}
+
+// The window's preview of the tile or set, whole, with the selection on it.
+void WritePreview(const ConvertRun& run) {
+  const ConvertOptions& o = run.Options;
+  const TileSet& source = *run.Source;
+  RgbImage image;
+  if (source.IsSingleTile()) {
+    const DemTileHeader& header = source.Box();
+    const SetTile& tile = source.Tiles().front();
+    image = DrawWholeRelief(*TileSetRelief::OfTile(LoadReliefPyramid(header, tile.SamplePath)), o.previewSize,
+                            run.Degrees, nullptr);
+  } else {
+    const std::shared_ptr<const TileSetRelief> relief = TileSetRelief::Build(run.Source, TileSetRelief::Options{});
+    TileSetReader reader(run.Source);
+    image = DrawWholeRelief(*relief, o.previewSize, run.Degrees, &reader);
+  }
+  SaveRgbPng(image.Pixels.data(), image.Width, image.Height, *o.previewFile);
+  CurrentDialogs().MessageBox("preview " + FormatInteger(image.Width) + " x " + FormatInteger(image.Height) +
+                              " pixels");
+}
+
+}  // namespace
+
+const FullBuild kFullBuild{RasterFormatOf, ListFormats, WritePreview, ConvertToRaster, TargetStages};
+
+}  // namespace orolith::tools

@@ -1,0 +1,59 @@
+// orolith-convert's command line, read once into one record: the edges or
+// the window around a point, what to write (text, Surfer 6 grid, raster,
+// preview, the list of formats) and how. Both builds of the tool read it with
+// the same function (ConvertFront.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Coordinates.h"
+#include "tools/ToolSupport.h"
+
+namespace orolith::tools {
+
+extern const char kConvertProgram[];
+extern const char kConvertUsage[];
+
+struct ConvertOptions : ToolFlags {
+  // The edges as typed, read with "." (bounded once the tile is loaded).
+  std::optional<float> north, south, west, east;
+  // --around: the point and the size of the window around it.
+  std::optional<std::pair<Extended, Extended>> around;
+  std::optional<WindowSize> aroundSize;
+  std::optional<std::string> textFile, gridFile, rasterFile, previewFile;
+  std::optional<std::string> format;  // as given; the driver's own name once read
+  std::vector<std::string> creationOptions;
+  bool listFormats = false;
+  std::int32_t previewSize = 1024;
+  bool previewSizeGiven = false;
+  // Scripts want every sample; the window's input boxes start at 1.
+  std::int32_t rowStep = 0;
+  std::int32_t colStep = 0;
+  bool stepGiven = false;
+  // --t-srs, --spacing, --resampling: a target grid, which only the full
+  // build makes (GDAL's warper); --header, the text's first line.
+  std::optional<std::string> targetCrs;
+  std::optional<double> spacing;
+  std::optional<std::string> resampling;
+  bool columnHeader = false;
+  std::string tileDir;
+};
+
+// GDAL's name of the format --raster writes, from --format or the file's
+// extension; UsageError when there is none.
+using FormatResolver = std::string (*)(const std::string& file, const std::optional<std::string>& format);
+
+// The command line after the program's name; UsageError when it cannot be
+// read. resolve (null: the format is left as given) names the format of
+// --raster, last, once everything else on the line has been read.
+ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
+
+// Whether the options ask for what only the full build does: a raster
+// format, the list of them, the preview, or a target grid.
+bool NeedsFullBuild(const ConvertOptions& o);
+
+}  // namespace orolith::tools
