@@ -147,8 +147,7 @@ GridTransformer::GridTransformer(std::shared_ptr<const GridTransformSetup> setup
     OGRSpatialReference target = parts_->setup->Target;
     target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     parts_->toSource.reset(OGRCreateCoordinateTransformation(&target, &wgs84));
-    parts_->toTarget.reset(OGRCreateCoordinateTransformation(&wgs84, &target));
-    if (!parts_->toSource || !parts_->toTarget)
+    if (!parts_->toSource)
       throw Error("GDAL can not transform between latitude and longitude and the coordinate system " +
                   std::string(target.GetName() ? target.GetName() : "asked for"));
   }
@@ -219,7 +218,21 @@ void GridTransformer::TargetToSource(int count, double* x, double* y, int* ok) {
 void GridTransformer::SourceToTarget(int count, double* x, double* y, int* ok) {
   const GridTransformSetup& s = *parts_->setup;
   PixelsToPositions(s.SourceTransform, count, x, y, ok);
-  if (!s.Same) parts_->toTarget->Transform(count, x, y, nullptr, nullptr, ok);
+  if (!s.Same) {
+    // Seldom asked for (the warper's threads never ask): made when first
+    // wanted.
+    if (!parts_->toTarget) {
+      const OGRSpatialReference wgs84 = LongitudeFirstWgs84();
+      OGRSpatialReference target = s.Target;
+      target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+      parts_->toTarget.reset(OGRCreateCoordinateTransformation(&wgs84, &target));
+    }
+    if (!parts_->toTarget) {
+      std::fill(ok, ok + count, FALSE);
+      return;
+    }
+    parts_->toTarget->Transform(count, x, y, nullptr, nullptr, ok);
+  }
   const double* t = s.TargetTransform;
   for (int i = 0; i < count; ++i) {
     if (!ok[i] || !std::isfinite(x[i]) || !std::isfinite(y[i])) {
