@@ -276,8 +276,16 @@ TEST(TargetGrid, SurferGridAndTextHoldTheSameNodesInTargetUnits) {
   ASSERT_TRUE(written);
   const Raster tif = ReadRaster(*written);
 
+  // The bar counts the projected grid's rows, which the sink writes.
+  struct Bar : ProgressBar {
+    int highest = -1;
+    void Changed() override { highest = std::max(highest, Position()); }
+  } bar;
   SurferGridSink surfer(tmp / "utm.grd");
-  ASSERT_EQ(Convert(request, surfer).Result, ConversionResult::Written);
+  const std::atomic<bool> stop{false};
+  ASSERT_EQ(RunConversion(request, surfer, &bar, stop).Result, ConversionResult::Written);
+  EXPECT_EQ(bar.Max(), tif.Rows);
+  EXPECT_EQ(bar.highest, tif.Rows);
   Dataset grd = Open(tmp / "utm.grd");
   ASSERT_TRUE(grd);
   EXPECT_STREQ(grd->GetDriver()->GetDescription(), "GSBG");
