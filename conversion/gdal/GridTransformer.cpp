@@ -344,18 +344,23 @@ void PositionLattice::SourcePixel(double x, double y, double z, double& px, doub
   py = (lat - s.SourceTransform[3]) / s.SourceTransform[5];
 }
 
-void PositionLattice::CombineRows(int j, double v, Scratch& scratch) const {
+void PositionLattice::CombineRows(int j, double v, int first, int last, Scratch& scratch) const {
+  first = std::max(first, 0);
+  last = std::min(last, cols_ - 1);
   double wv[4];
   CubicWeights(v, wv);
-  scratch.rowX.assign(cols_, 0.0);
-  scratch.rowY.assign(cols_, 0.0);
+  scratch.rowX.resize(cols_);
+  scratch.rowY.resize(cols_);
+  for (int c = first; c <= last; ++c) scratch.rowX[c] = scratch.rowY[c] = 0;
   for (int a = 0; a < 4; ++a) {
     const std::size_t row = static_cast<std::size_t>(j - 1 + a) * cols_;
-    for (int c = 0; c < cols_; ++c) scratch.rowX[c] += wv[a] * sx_[row + c], scratch.rowY[c] += wv[a] * sy_[row + c];
+    for (int c = first; c <= last; ++c) scratch.rowX[c] += wv[a] * sx_[row + c], scratch.rowY[c] += wv[a] * sy_[row + c];
   }
   scratch.rowUnits = false;
   scratch.rowJ = j;
   scratch.rowV = v;
+  scratch.rowFirst = first;
+  scratch.rowLast = last;
 }
 
 void PositionLattice::CombineUnitRows(Scratch& scratch) const {
@@ -365,7 +370,7 @@ void PositionLattice::CombineUnitRows(Scratch& scratch) const {
   for (auto* row : {&scratch.rowUX, &scratch.rowUY, &scratch.rowUZ}) row->assign(cols_, 0.0);
   for (int a = 0; a < 4; ++a) {
     const std::size_t row = static_cast<std::size_t>(scratch.rowJ - 1 + a) * cols_;
-    for (int c = 0; c < cols_; ++c) {
+    for (int c = scratch.rowFirst; c <= scratch.rowLast; ++c) {
       scratch.rowUX[c] += wv[a] * ux_[row + c];
       scratch.rowUY[c] += wv[a] * uy_[row + c];
       scratch.rowUZ[c] += wv[a] * uz_[row + c];
@@ -406,10 +411,11 @@ void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std:
       for (int p = 0; p < count; ++p) exact.push_back(p);
       return;
     }
-    CombineRows(j, fy - j, scratch);
     // Pixel p lies q0 + p lattice pixels from the lattice's first point:
     // in cell (q0 + p) / kStep, at the same place in it every kStep pixels.
     const auto whole = static_cast<std::int64_t>(std::floor(q0));
+    CombineRows(j, fy - j, static_cast<int>(whole / kStep) - 1, static_cast<int>((whole + count - 1) / kStep) + 2,
+                scratch);
     const double part = q0 - static_cast<double>(whole);
     double w[kStep][4];
     for (int k = 0; k < kStep; ++k) CubicWeights((k + part) / kStep, w[k]);
@@ -447,7 +453,7 @@ void PositionLattice::Interpolate(int count, double* x, double* y, int* ok, std:
       ok[p] = FALSE;
       continue;
     }
-    CombineRows(j, fy - j, scratch);
+    CombineRows(j, fy - j, i - 1, i + 2, scratch);
     if (cell == Cell::Spherical) CombineUnitRows(scratch);
     double wu[4];
     CubicWeights(fx - i, wu);

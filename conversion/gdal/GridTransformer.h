@@ -99,7 +99,7 @@ class PositionLattice {
   // for the line being interpolated.
   struct Scratch {
     std::vector<double> rowX, rowY, rowUX, rowUY, rowUZ;
-    int rowJ = 0;
+    int rowJ = 0, rowFirst = 0, rowLast = -1;
     double rowV = 0;
     bool rowUnits = false;
   };
@@ -110,8 +110,9 @@ class PositionLattice {
 
  private:
   // The lattice's rows j - 1 .. j + 2 combined at v of the way from row j
-  // to row j + 1, into scratch; the unit vectors' too (for the same rows).
-  void CombineRows(int j, double v, Scratch& scratch) const;
+  // to row j + 1, in columns first .. last, into scratch; the unit
+  // vectors' too (for the same rows and columns).
+  void CombineRows(int j, double v, int first, int last, Scratch& scratch) const;
   void CombineUnitRows(Scratch& scratch) const;
   void FromRows(const Scratch& scratch, Cell cell, int i, const double* w, double& x, double& y) const;
   // A source pixel position's point on the unit sphere, and back.

@@ -25,6 +25,9 @@ namespace {
 constexpr std::int64_t kChunkBytes = std::int64_t{4} << 20;
 constexpr double kSourceBytes = 12.0 * (1 << 20);
 constexpr double kSourceBytesPerSample = 4.125;
+// The rows of the grid before under a band are read once for all its
+// pieces when they take no more than this.
+constexpr double kHeldBytes = 12.0 * (1 << 20);
 // Every this many target pixels inside a piece is looked at for where its
 // samples lie, besides every pixel along the piece's edges.
 constexpr int kInteriorStep = 16;
@@ -255,8 +258,49 @@ TargetGridPlan PlanTargetGrid(const GridGeometry& input, const TargetGrid& targe
   return plan;
 }
 
+// The grid before the stage, with the rows a band is warped from read once
+// for all the band's pieces: each piece would otherwise read every column of
+// its rows again, those that lie under its neighbours too.
+class HeldRows final : public GridReader {
+ public:
+  explicit HeldRows(GridReader& input) : input_(input) {}
+  const GridGeometry& Geometry() const override { return input_.Geometry(); }
+
+  void Hold(RowSpan rows) {
+    first_ = -1;  // until the read has succeeded
+    input_.Read(rows, held_);
+    first_ = rows.First;
+  }
+  void Release() {
+    first_ = -1;
+    held_ = HeightBlock();
+  }
+
+  void Read(RowSpan rows, HeightBlock& out) override {
+    if (first_ < 0 || rows.First < first_ || rows.First + rows.Count > first_ + held_.Rows()) {
+      input_.Read(rows, out);
+      return;
+    }
+    out.Resize(held_.Type(), rows.Count, held_.Cols());
+    out.SetNoDataCode(held_.NoDataCode());
+    const std::int64_t from = rows.First - first_;
+    if (held_.Type() == HeightType::Int16)
+      std::copy(held_.Int16Row(from), held_.Int16Row(from + rows.Count), out.Int16());
+    else
+      std::copy(held_.Float32Row(from), held_.Float32Row(from + rows.Count), out.Float32());
+  }
+
+ private:
+  GridReader& input_;
+  HeightBlock held_;
+  std::int64_t first_ = -1;
+};
+
 struct TargetGridStage::Warp {
+  explicit Warp(GridReader& input) : held(input) {}
+
   TargetGridPlan plan;
+  HeldRows held;
   std::shared_ptr<GridTransformSetup> setup;
   std::unique_ptr<GridTransformer> transformer;
   std::unique_ptr<GridDataset> source;
@@ -390,13 +434,20 @@ void TargetGridStage::Warp::WarpBandFor(RowSpan rows) {
   // Pieces about as wide as the band is high: the samples under a square
   // lie closer together than under a row across the whole grid.
   const std::int64_t width = std::max<std::int64_t>(count, kMinPieceWidth);
+  if (width < cols) {
+    const Window under = SourceWindow({first, count}, 0, cols);
+    const int bytes = held.Geometry().Type == HeightType::Int16 ? 2 : 4;
+    if (!under.Empty() && static_cast<double>(under.Rows * sourceCols * bytes) <= kHeldBytes)
+      held.Hold({under.Y, under.Rows});
+  }
   for (std::int64_t left = 0; left < cols; left += width)
     Fill({first, count}, left, std::min(width, cols - left), band.Float32());
+  held.Release();
   bandFirst = first;
 }
 
 TargetGridStage::TargetGridStage(GridReader& input, const TargetGrid& target)
-    : Stage(input), warp_(std::make_unique<Warp>()) {
+    : Stage(input), warp_(std::make_unique<Warp>(input)) {
   Warp& w = *warp_;
   const GridGeometry& in = input.Geometry();
   w.plan = PlanTargetGrid(in, target);
@@ -407,7 +458,7 @@ TargetGridStage::TargetGridStage(GridReader& input, const TargetGrid& target)
 
   const bool int16 = in.Type == HeightType::Int16;
   const double sourceNoData = int16 ? in.NoData : NAN;
-  w.source = std::make_unique<GridDataset>(input, int16 ? GDT_Int16 : GDT_Float32, sourceNoData);
+  w.source = std::make_unique<GridDataset>(w.held, int16 ? GDT_Int16 : GDT_Float32, sourceNoData);
 
   w.setup = std::make_shared<GridTransformSetup>();
   w.setup->Same = w.plan.Grid.Crs.empty();
