@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "conversion/Conversion.h"
 #include "conversion/Sink.h"
@@ -29,10 +30,15 @@ struct ConvertRun {
   std::shared_ptr<const TileSet> Source;
   Edges<float> Degrees;
   ProgressBar* Progress = nullptr;
+  // The target grid's stage, when the options ask for one (full build).
+  std::vector<StageMaker> Stages;
 
   // The conversion of the edges with the text's steps, or without (the
-  // grids').
-  ConversionRequest Request(std::optional<TextSteps> steps) const { return {Source, Degrees, steps, {}}; }
+  // grids'), through the stages. A target grid is made from the grids'
+  // window whatever the kind, so its nodes are the same in every output.
+  ConversionRequest Request(std::optional<TextSteps> steps) const {
+    return {Source, Degrees, Stages.empty() ? steps : std::nullopt, Stages};
+  }
 };
 
 // The runner every conversion kind shares: request into sink, its failures
@@ -49,6 +55,8 @@ struct FullBuild {
   int (*ListFormats)();
   void (*WritePreview)(const ConvertRun& run);
   int (*ConvertToRaster)(const ConvertRun& run);
+  // The stages of the target grid the options ask for (none without one).
+  std::vector<StageMaker> (*TargetStages)(const ConvertOptions& o);
 };
 
 // The whole program: full null in the plain build. The exit status.

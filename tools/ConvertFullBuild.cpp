@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
 #include "conversion/gdal/RasterSink.h"
+#include "conversion/gdal/TargetGridStage.h"
 #include "platform/NumberFormat.h"
 #include "platform/qt/PngFile.h"
 #include "sources/TileSetReader.h"
@@ -32,14 +34,28 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
   throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
 }
 
+// The target grid --t-srs, --spacing and --resampling ask for.
+std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
+  if (!o.targetCrs && !o.spacing) return std::nullopt;
+  return TargetGrid{o.targetCrs.value_or(""), o.spacing,
+                    o.resampling ? ResamplingNamed(*o.resampling) : std::optional<Resampling>()};
+}
+
+std::vector<StageMaker> TargetStages(const ConvertOptions& o) {
+  if (const std::optional<TargetGrid> target = TargetOf(o)) return {TargetGridStageMaker(*target)};
+  return {};
+}
+
 int ConvertToRaster(const ConvertRun& run) {
   const ConvertOptions& o = run.Options;
   const ConversionRequest request = run.Request(std::nullopt);
   RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   if (!RunInto(request, sink, run.Progress)) return kExitError;
-  const GridGeometry grid = PlanConversion(request).Grid;
+  const std::optional<TargetGrid> target = TargetOf(o);
+  const GridGeometry sourceGrid = PlanConversion(request).Grid;
+  const GridGeometry grid = target ? PlanTargetGrid(sourceGrid, *target).Grid : sourceGrid;
   CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
-                              " rows, " + *o.format);
+                              " rows, " + *o.format + (grid.CrsName.empty() ? "" : ", " + grid.CrsName));
   return kExitOk;
 }
 
@@ -62,6 +78,6 @@ void WritePreview(const ConvertRun& run) {
 
 }  // namespace
 
-const FullBuild kFullBuild{RasterFormatOf, ListFormats, WritePreview, ConvertToRaster};
+const FullBuild kFullBuild{RasterFormatOf, ListFormats, WritePreview, ConvertToRaster, TargetStages};
 
 }  // namespace orolith::tools

@@ -1,11 +1,13 @@
 #include "tools/ConvertOptions.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "controls/SpinValue.h"
+#include "conversion/TargetGrid.h"
 
 namespace orolith::tools {
 
@@ -15,6 +17,8 @@ constexpr char kConvertUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S]\n"
+    "                       [--resampling METHOD] [--header]\n"
     "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "       orolith-convert --formats\n"
     "\n"
@@ -65,6 +69,25 @@ constexpr char kConvertUsage[] =
     "  --co KEY=VALUE\n"
     "             a creation option of the format, over the default of its key;\n"
     "             any number of times\n"
+    "  --t-srs utm|EPSG:CODE|PROJ|WKT\n"
+    "             write the window on a grid in this coordinate system: utm is\n"
+    "             the UTM zone of the window's centre (north or south); any code,\n"
+    "             PROJ string or WKT GDAL takes. Heights become 32-bit floats,\n"
+    "             no data the source's code; cells on whole multiples of the\n"
+    "             spacing (as gdalwarp -tap), as many as the window's footprint\n"
+    "             reaches. No window reaching more than 30 degrees from a UTM\n"
+    "             zone's central meridian\n"
+    "  --spacing S\n"
+    "             the grid's spacing in the target's units (default: the source's\n"
+    "             spacing at the window's centre as a round number of metres:\n"
+    "             30\" 1000, 3\" 90, 1\" 30); without --t-srs, in degrees on the\n"
+    "             source's latitude and longitude\n"
+    "  --resampling nearest|bilinear|cubic|average\n"
+    "             heights between samples (default bilinear; average without\n"
+    "             --t-srs): the nearest sample, the 4 or 16 around the node, or\n"
+    "             the mean of the samples under the node's cell\n"
+    "  --header   with --text, a first line naming the columns and the\n"
+    "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
@@ -139,6 +162,21 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
                       : SizeArgument(ParseRadius(*radius), *radius, "--radius");
 }
 
+double SpacingArgument(const std::string& word) {
+  const double spacing = RealArgument(word, "--spacing");
+  if (!(spacing > 0) || !std::isfinite(spacing))
+    throw UsageError("--spacing: " + word + " is not a spacing greater than 0");
+  return spacing;
+}
+
+void ReadTargetGrid(const ConvertOptions& o) {
+  if (o.targetCrs && o.targetCrs->empty()) throw UsageError("--t-srs: give utm, EPSG:CODE, a PROJ string or WKT");
+  if (o.resampling && !o.targetCrs && !o.spacing) throw UsageError("--resampling goes with --t-srs or --spacing");
+  if ((o.targetCrs || o.spacing) && o.stepGiven)
+    throw UsageError("--row-step and --col-step go with the source's own lattice: --spacing sets a target grid's");
+  if (o.columnHeader && !o.textFile) throw UsageError("--header goes with --text");
+}
+
 }  // namespace
 
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve) {
@@ -177,6 +215,13 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
+  word("--t-srs", o.targetCrs);
+  line.Option("--spacing", [&o](const std::string& word) { o.spacing = SpacingArgument(word); });
+  line.Option("--resampling", [&o](const std::string& word) {
+    if (!ResamplingNamed(word)) throw UsageError("--resampling: \"" + word + "\" is not nearest, bilinear, cubic or average");
+    o.resampling = word;
+  });
+  line.Flag("--header", o.columnHeader);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
   if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
@@ -188,6 +233,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
+  ReadTargetGrid(o);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
@@ -198,6 +244,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   return o;
 }
 
-bool NeedsFullBuild(const ConvertOptions& o) { return o.rasterFile || o.listFormats || o.previewFile; }
+bool NeedsFullBuild(const ConvertOptions& o) {
+  return o.rasterFile || o.listFormats || o.previewFile || o.targetCrs || o.spacing;
+}
 
 }  // namespace orolith::tools
