@@ -31,12 +31,17 @@ struct ConvertRun {
   const ConvertOptions& Options;
   std::shared_ptr<const TileSet> Source;
   Edges<float> Degrees;
+  // The stages in the order they run: the outline's mask and the heights'
+  // change on the source's lattice, then the target grid's (full build).
   std::vector<StageMaker> Stages;
   ProgressBar* Progress = nullptr;
 
-  // The conversion of the edges through the stages with the text's steps,
-  // or without (the grids').
-  ConversionRequest Request(std::optional<TextSteps> steps) const { return {Source, Degrees, steps, Stages}; }
+  // The conversion of the edges with the text's steps, or without (the
+  // grids'), through the stages. A target grid is made from the grids'
+  // window whatever the kind, so its nodes are the same in every output.
+  ConversionRequest Request(std::optional<TextSteps> steps) const {
+    return {Source, Degrees, Options.targetCrs || Options.spacing ? std::nullopt : steps, Stages};
+  }
 };
 
 // The runner every conversion kind shares: request into sink, its failures
@@ -57,6 +62,8 @@ struct FullBuild {
   int (*ListFormats)();
   void (*WritePreview)(const ConvertRun& run);
   int (*ConvertToRaster)(const ConvertRun& run);
+  // The stages of the target grid the options ask for (none without one).
+  std::vector<StageMaker> (*TargetStages)(const ConvertOptions& o);
 };
 
 // The whole program: full null in the plain build. The exit status.

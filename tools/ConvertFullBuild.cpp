@@ -13,6 +13,7 @@
 #include "conversion/gdal/HeightReference.h"
 #include "conversion/gdal/OutlineFile.h"
 #include "conversion/gdal/RasterSink.h"
+#include "conversion/gdal/TargetGridStage.h"
 #include "platform/NumberFormat.h"
 #include "platform/qt/PngFile.h"
 #include "sources/TileSetReader.h"
@@ -36,14 +37,28 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
   throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
 }
 
+// The target grid --t-srs, --spacing and --resampling ask for.
+std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
+  if (!o.targetCrs && !o.spacing) return std::nullopt;
+  return TargetGrid{o.targetCrs.value_or(""), o.spacing,
+                    o.resampling ? ResamplingNamed(*o.resampling) : std::optional<Resampling>()};
+}
+
+std::vector<StageMaker> TargetStages(const ConvertOptions& o) {
+  if (const std::optional<TargetGrid> target = TargetOf(o)) return {TargetGridStageMaker(*target)};
+  return {};
+}
+
 int ConvertToRaster(const ConvertRun& run) {
   const ConvertOptions& o = run.Options;
   const ConversionRequest request = run.Request(std::nullopt);
   RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   if (!RunInto(request, sink, run.Progress)) return kExitError;
-  const GridGeometry grid = PlanConversion(request).Grid;
+  const std::optional<TargetGrid> target = TargetOf(o);
+  const GridGeometry sourceGrid = PlanConversion(request).Grid;
+  const GridGeometry grid = target ? PlanTargetGrid(sourceGrid, *target).Grid : sourceGrid;
   CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
-                              " rows, " + *o.format);
+                              " rows, " + *o.format + (grid.CrsName.empty() ? "" : ", " + grid.CrsName));
   return kExitOk;
 }
 
@@ -86,6 +101,6 @@ void Shape(ConvertRun& run) {
 
 }  // namespace
 
-const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster};
+const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster, TargetStages};
 
 }  // namespace orolith::tools

@@ -1,11 +1,13 @@
 #include "tools/ConvertOptions.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "controls/SpinValue.h"
+#include "conversion/TargetGrid.h"
 
 namespace orolith::tools {
 
@@ -17,6 +19,8 @@ constexpr char kConvertUsage[] =
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
     "                       [--outline FILE [--layer NAME] [--all-touched]]\n"
     "                       [--heights-from REF] [--heights-to REF]\n"
+    "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S]\n"
+    "                       [--resampling METHOD] [--header]\n"
     "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
     "       orolith-convert --formats\n"
     "\n"
@@ -67,6 +71,25 @@ constexpr char kConvertUsage[] =
     "  --co KEY=VALUE\n"
     "             a creation option of the format, over the default of its key;\n"
     "             any number of times\n"
+    "  --t-srs utm|EPSG:CODE|PROJ|WKT\n"
+    "             write the window on a grid in this coordinate system: utm is\n"
+    "             the UTM zone of the window's centre (north or south); any code,\n"
+    "             PROJ string or WKT GDAL takes. Heights become 32-bit floats,\n"
+    "             no data the source's code; cells on whole multiples of the\n"
+    "             spacing (as gdalwarp -tap), as many as the window's footprint\n"
+    "             reaches. No window reaching more than 30 degrees from a UTM\n"
+    "             zone's central meridian\n"
+    "  --spacing S\n"
+    "             the grid's spacing in the target's units (default: the source's\n"
+    "             spacing at the window's centre as a round number of metres:\n"
+    "             30\" 1000, 3\" 90, 1\" 30); without --t-srs, in degrees on the\n"
+    "             source's latitude and longitude\n"
+    "  --resampling nearest|bilinear|cubic|average\n"
+    "             heights between samples (default bilinear; average without\n"
+    "             --t-srs): the nearest sample, the 4 or 16 around the node, or\n"
+    "             the mean of the samples under the node's cell\n"
+    "  --header   with --text, a first line naming the columns and the\n"
+    "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
     "  --outline FILE\n"
     "             the window is the bounding box of the polygons in this vector\n"
@@ -169,6 +192,21 @@ void ReadShaping(const ConvertOptions& o) {
     throw UsageError("--outline sets the window: leave out --north, --south, --west, --east and --around");
 }
 
+double SpacingArgument(const std::string& word) {
+  const double spacing = RealArgument(word, "--spacing");
+  if (!(spacing > 0) || !std::isfinite(spacing))
+    throw UsageError("--spacing: " + word + " is not a spacing greater than 0");
+  return spacing;
+}
+
+void ReadTargetGrid(const ConvertOptions& o) {
+  if (o.targetCrs && o.targetCrs->empty()) throw UsageError("--t-srs: give utm, EPSG:CODE, a PROJ string or WKT");
+  if (o.resampling && !o.targetCrs && !o.spacing) throw UsageError("--resampling goes with --t-srs or --spacing");
+  if ((o.targetCrs || o.spacing) && o.stepGiven)
+    throw UsageError("--row-step and --col-step go with the source's own lattice: --spacing sets a target grid's");
+  if (o.columnHeader && !o.textFile) throw UsageError("--header goes with --text");
+}
+
 }  // namespace
 
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve) {
@@ -212,6 +250,13 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   line.Flag("--all-touched", o.allTouched);
   word("--heights-from", o.heightsFrom);
   word("--heights-to", o.heightsTo);
+  word("--t-srs", o.targetCrs);
+  line.Option("--spacing", [&o](const std::string& word) { o.spacing = SpacingArgument(word); });
+  line.Option("--resampling", [&o](const std::string& word) {
+    if (!ResamplingNamed(word)) throw UsageError("--resampling: \"" + word + "\" is not nearest, bilinear, cubic or average");
+    o.resampling = word;
+  });
+  line.Flag("--header", o.columnHeader);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
   if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
@@ -224,6 +269,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
   ReadShaping(o);
+  ReadTargetGrid(o);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
@@ -235,7 +281,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 }
 
 bool NeedsFullBuild(const ConvertOptions& o) {
-  return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo;
+  return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo ||
+         o.targetCrs || o.spacing;
 }
 
 }  // namespace orolith::tools

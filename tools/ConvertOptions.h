@@ -34,6 +34,12 @@ struct ConvertOptions : ToolFlags {
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
   bool stepGiven = false;
+  // --t-srs, --spacing, --resampling: a target grid, which only the full
+  // build makes (GDAL's warper); --header, the text's first line.
+  std::optional<std::string> targetCrs;
+  std::optional<double> spacing;
+  std::optional<std::string> resampling;
+  bool columnHeader = false;
   std::string tileDir;
   // --outline FILE [--layer NAME] [--all-touched] and --heights-from,
   // --heights-to: as given, read by the full build (FullBuild::Shape).
@@ -52,8 +58,8 @@ using FormatResolver = std::string (*)(const std::string& file, const std::optio
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
 
 // Whether the options ask for what only the full build does: a raster
-// format, the list of them, the preview, an outline or a change of the
-// heights' reference.
+// format, the list of them, the preview, an outline, a change of the
+// heights' reference or a target grid.
 bool NeedsFullBuild(const ConvertOptions& o);
 
 }  // namespace orolith::tools

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "conversion/gdal/GdalMessages.h"
+#include "conversion/gdal/GdalLibrary.h"
 #include "platform/Errors.h"
 
 namespace orolith {
@@ -179,8 +179,7 @@ class Geoid {
   }
 
   void ReadLattice() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    StartGdal();
     const std::string shown = userPath_.empty() ? gridPath_ : userPath_;
     GdalMessages messages;
     GDALDatasetUniquePtr grid(GDALDataset::Open(gridPath_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));

@@ -12,17 +12,12 @@
 #include <limits>
 #include <mutex>
 
-#include "conversion/gdal/GdalMessages.h"
+#include "conversion/gdal/GdalLibrary.h"
 #include "platform/Errors.h"
 
 namespace orolith {
 
 namespace {
-
-void RegisterVectorFormats() {
-  static std::once_flag once;
-  std::call_once(once, [] { GDALAllRegister(); });
-}
 
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -158,7 +153,7 @@ void PlaceOnSource(std::vector<std::unique_ptr<OGRPolygon>>& polygons, const Til
 
 // The file at path opened for its vectors, or the refusal naming it.
 GDALDatasetUniquePtr OpenVectors(const std::string& path) {
-  RegisterVectorFormats();
+  StartGdal();
   GdalMessages messages;
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) throw Error(SystemErrorText("Can not read the outline", path, errno));

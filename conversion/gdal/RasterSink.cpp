@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-#include "conversion/gdal/GdalMessages.h"
+#include "conversion/gdal/GdalLibrary.h"
 #include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
@@ -25,20 +25,6 @@
 namespace orolith {
 
 namespace {
-
-// GDAL's block cache takes a share of the machine's memory by default, and
-// fills it with blocks written while the copy goes on; the rows pass through
-// once, so a few rows of output blocks are all it needs. A size the user
-// sets (GDAL_CACHEMAX) stays.
-constexpr GIntBig kBlockCacheBytes = GIntBig{16} << 20;
-
-void RegisterFormats() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    GDALAllRegister();
-    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
-  });
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -94,7 +80,7 @@ std::string RasterDriverForPath(const std::string& path) {
 }
 
 std::vector<RasterDriverInfo> WritableRasterDrivers() {
-  RegisterFormats();
+  StartGdal();
   std::vector<RasterDriverInfo> drivers;
   GDALDriverManager* manager = GetGDALDriverManager();
   for (int i = 0; i < manager->GetDriverCount(); ++i) {
@@ -130,7 +116,7 @@ std::vector<std::string> RasterCreationOptions(const RasterExportRequest& reques
 }
 
 void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
-  RegisterFormats();
+  StartGdal();
   const GridGeometry& geometry = grid.Geometry();
   const std::string& path = request_.OutputPath;
   auto cannotWrite = [&](const std::string& why) { return FileError("Can not write " + path + ": " + why); };
