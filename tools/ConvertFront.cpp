@@ -73,8 +73,11 @@ int RunConvert(ConvertOptions o, const FullBuild* full) {
   if (o.listFormats) return full->ListFormats();
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
   if (o.around) SetEdgesAround(o, *source);
-  ConvertRun run{o, source, EdgesOf(*source, o), nullptr, {}};
-  if (full) run.Stages = full->TargetStages(o);
+  ConvertRun run{o, source, EdgesOf(*source, o), {}, nullptr};
+  if (full) {
+    full->Shape(run);
+    for (StageMaker& stage : full->TargetStages(o)) run.Stages.push_back(std::move(stage));
+  }
   if (o.previewFile) full->WritePreview(run);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();

@@ -24,20 +24,23 @@
 namespace orolith::tools {
 
 // What one kind of work takes: the options, the tile or set loaded, the
-// edges as the window would hold them, and the progress bar (null: none).
+// edges as the window would hold them, the stages every conversion runs
+// through (the outline's mask, the heights' change), and the progress bar
+// (null: none).
 struct ConvertRun {
   const ConvertOptions& Options;
   std::shared_ptr<const TileSet> Source;
   Edges<float> Degrees;
-  ProgressBar* Progress = nullptr;
-  // The target grid's stage, when the options ask for one (full build).
+  // The stages in the order they run: the outline's mask and the heights'
+  // change on the source's lattice, then the target grid's (full build).
   std::vector<StageMaker> Stages;
+  ProgressBar* Progress = nullptr;
 
   // The conversion of the edges with the text's steps, or without (the
   // grids'), through the stages. A target grid is made from the grids'
   // window whatever the kind, so its nodes are the same in every output.
   ConversionRequest Request(std::optional<TextSteps> steps) const {
-    return {Source, Degrees, Stages.empty() ? steps : std::nullopt, Stages};
+    return {Source, Degrees, Options.targetCrs || Options.spacing ? std::nullopt : steps, Stages};
   }
 };
 
@@ -52,6 +55,10 @@ int ConvertToGrid(const ConvertRun& run);
 // What only the full build does.
 struct FullBuild {
   FormatResolver FormatOf;
+  // The window of --outline over the run's edges, and the stages of
+  // --outline and --heights-from/--heights-to in the order they run; before
+  // the preview, which draws that window.
+  void (*Shape)(ConvertRun& run);
   int (*ListFormats)();
   void (*WritePreview)(const ConvertRun& run);
   int (*ConvertToRaster)(const ConvertRun& run);

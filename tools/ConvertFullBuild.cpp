@@ -9,6 +9,9 @@
 
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
+#include "conversion/Outline.h"
+#include "conversion/gdal/HeightReference.h"
+#include "conversion/gdal/OutlineFile.h"
 #include "conversion/gdal/RasterSink.h"
 #include "conversion/gdal/TargetGridStage.h"
 #include "platform/NumberFormat.h"
@@ -76,8 +79,28 @@ void WritePreview(const ConvertRun& run) {
                               " pixels");
 }
 
+// The outline's window and mask, then the heights' change of reference.
+void Shape(ConvertRun& run) {
+  const ConvertOptions& o = run.Options;
+  const TileSet& source = *run.Source;
+  if (o.outlineFile) {
+    std::vector<std::string> notes;
+    const std::shared_ptr<const Outline> outline =
+        ReadOutline(*o.outlineFile, o.outlineLayer.value_or(""), source, notes);
+    for (const std::string& note : notes) CurrentDialogs().WarningBox(note);
+    run.Degrees = WindowOfOutline(*outline, source).Degrees;
+    run.Stages.push_back(
+        MaskToOutline(outline, o.allTouched ? OutlineRule::CellTouched : OutlineRule::CentreInside));
+  }
+  if (o.heightsFrom || o.heightsTo) {
+    const HeightReference from = o.heightsFrom ? HeightReferenceNamed(*o.heightsFrom) : HeightReferenceOf(source);
+    const HeightChange change(from, o.heightsTo ? HeightReferenceNamed(*o.heightsTo) : from);
+    if (change.Changes()) run.Stages.push_back(change.Stage());
+  }
+}
+
 }  // namespace
 
-const FullBuild kFullBuild{RasterFormatOf, ListFormats, WritePreview, ConvertToRaster, TargetStages};
+const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster, TargetStages};
 
 }  // namespace orolith::tools

@@ -17,6 +17,8 @@ constexpr char kConvertUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                       [--outline FILE [--layer NAME] [--all-touched]]\n"
+    "                       [--heights-from REF] [--heights-to REF]\n"
     "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S]\n"
     "                       [--resampling METHOD] [--header]\n"
     "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
@@ -89,6 +91,22 @@ constexpr char kConvertUsage[] =
     "  --header   with --text, a first line naming the columns and the\n"
     "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
+    "  --outline FILE\n"
+    "             the window is the bounding box of the polygons in this vector\n"
+    "             file (GeoJSON, KML, KMZ, shapefile, GeoPackage, any GDAL reads;\n"
+    "             any coordinate system), and samples whose centres lie outside\n"
+    "             them are no data (left out of the text). Replaces the edges\n"
+    "  --layer NAME\n"
+    "             the layer of --outline to take (default: the first)\n"
+    "  --all-touched\n"
+    "             with --outline, keep every sample whose cell the outline\n"
+    "             touches\n"
+    "  --heights-from REF, --heights-to REF\n"
+    "             what the source's heights lie above (default: its own, EGM96\n"
+    "             for these tiles and SRTM) and what the output's are to lie\n"
+    "             above (default: the same); REF is egm96, egm2008, ellipsoid\n"
+    "             (WGS 84) or a geoid grid file PROJ reads. Changed heights are\n"
+    "             written as 32-bit floats\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -162,6 +180,18 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
                       : SizeArgument(ParseRadius(*radius), *radius, "--radius");
 }
 
+// --outline and the heights go with a conversion; the outline replaces
+// the edges.
+void ReadShaping(const ConvertOptions& o) {
+  if ((o.outlineLayer || o.allTouched) && !o.outlineFile)
+    throw UsageError("--layer and --all-touched go with --outline");
+  const bool converts = o.textFile || o.gridFile || o.rasterFile;
+  if ((o.outlineFile || o.heightsFrom || o.heightsTo) && !converts)
+    throw UsageError("--outline, --heights-from and --heights-to go with --text, --grid or --raster");
+  if (o.outlineFile && (o.north || o.south || o.west || o.east || o.around))
+    throw UsageError("--outline sets the window: leave out --north, --south, --west, --east and --around");
+}
+
 double SpacingArgument(const std::string& word) {
   const double spacing = RealArgument(word, "--spacing");
   if (!(spacing > 0) || !std::isfinite(spacing))
@@ -215,6 +245,11 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
+  word("--outline", o.outlineFile);
+  word("--layer", o.outlineLayer);
+  line.Flag("--all-touched", o.allTouched);
+  word("--heights-from", o.heightsFrom);
+  word("--heights-to", o.heightsTo);
   word("--t-srs", o.targetCrs);
   line.Option("--spacing", [&o](const std::string& word) { o.spacing = SpacingArgument(word); });
   line.Option("--resampling", [&o](const std::string& word) {
@@ -233,6 +268,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
+  ReadShaping(o);
   ReadTargetGrid(o);
   if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
   o.tileDir = operands[0];
@@ -245,7 +281,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 }
 
 bool NeedsFullBuild(const ConvertOptions& o) {
-  return o.rasterFile || o.listFormats || o.previewFile || o.targetCrs || o.spacing;
+  return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo ||
+         o.targetCrs || o.spacing;
 }
 
 }  // namespace orolith::tools

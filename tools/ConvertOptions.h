@@ -41,6 +41,11 @@ struct ConvertOptions : ToolFlags {
   std::optional<std::string> resampling;
   bool columnHeader = false;
   std::string tileDir;
+  // --outline FILE [--layer NAME] [--all-touched] and --heights-from,
+  // --heights-to: as given, read by the full build (FullBuild::Shape).
+  std::optional<std::string> outlineFile, outlineLayer;
+  bool allTouched = false;
+  std::optional<std::string> heightsFrom, heightsTo;
 };
 
 // GDAL's name of the format --raster writes, from --format or the file's
@@ -53,7 +58,8 @@ using FormatResolver = std::string (*)(const std::string& file, const std::optio
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
 
 // Whether the options ask for what only the full build does: a raster
-// format, the list of them, the preview, or a target grid.
+// format, the list of them, the preview, an outline, a change of the
+// heights' reference or a target grid.
 bool NeedsFullBuild(const ConvertOptions& o);
 
 }  // namespace orolith::tools
