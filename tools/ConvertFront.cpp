@@ -73,7 +73,11 @@ int RunConvert(ConvertOptions o, const FullBuild* full) {
   if (o.listFormats) return full->ListFormats();
   const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
   if (o.around) SetEdgesAround(o, *source);
-  ConvertRun run{o, source, EdgesOf(*source, o)};
+  ConvertRun run{o, source, EdgesOf(*source, o), {}, nullptr};
+  if (full) {
+    full->Shape(run);
+    for (StageMaker& stage : full->TargetStages(o)) run.Stages.push_back(std::move(stage));
+  }
   if (o.previewFile) full->WritePreview(run);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
@@ -99,6 +103,7 @@ bool RunInto(const ConversionRequest& request, Sink& sink, ProgressBar* progress
 int ConvertToText(const ConvertRun& run) {
   const ConvertOptions& o = run.Options;
   TextSink sink(*o.textFile);
+  sink.SetColumnHeader(o.columnHeader);
   if (!RunInto(run.Request(TextSteps{o.rowStep, o.colStep}), sink, run.Progress)) return kExitError;
   CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
   return kExitOk;

@@ -35,7 +35,18 @@ struct ConvertOptions : ToolFlags {
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
   bool stepGiven = false;
+  // --t-srs, --spacing, --resampling: a target grid, which only the full
+  // build makes (GDAL's warper); --header, the text's first line.
+  std::optional<std::string> targetCrs;
+  std::optional<double> spacing;
+  std::optional<std::string> resampling;
+  bool columnHeader = false;
   std::string tileDir;
+  // --outline FILE [--layer NAME] [--all-touched] and --heights-from,
+  // --heights-to: as given, read by the full build (FullBuild::Shape).
+  std::optional<std::string> outlineFile, outlineLayer;
+  bool allTouched = false;
+  std::optional<std::string> heightsFrom, heightsTo;
   ProductArguments product;  // --product KIND OUT and its parameters
 };
 
@@ -49,7 +60,8 @@ using FormatResolver = std::string (*)(const std::string& file, const std::optio
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
 
 // Whether the options ask for what only the full build does: a raster
-// format, the list of them, a product, or the preview.
+// format, the list of them, a product, the preview, an outline, a change of
+// the heights' reference or a target grid.
 bool NeedsFullBuild(const ConvertOptions& o);
 
 }  // namespace orolith::tools

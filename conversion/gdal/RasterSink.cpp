@@ -73,7 +73,7 @@ std::string RasterDriverForPath(const std::string& path) {
 }
 
 std::vector<RasterDriverInfo> WritableRasterDrivers() {
-  RegisterGdalFormats();
+  StartGdal();
   std::vector<RasterDriverInfo> drivers;
   GDALDriverManager* manager = GetGDALDriverManager();
   for (int i = 0; i < manager->GetDriverCount(); ++i) {

@@ -1,11 +1,14 @@
 // orolith-convert --product: each product written by the full build, GDAL
-// opening what it wrote; command lines that do not read refused with the
-// usage, and a file the product cannot be written as with a message.
+// opening what it wrote; the product made from the grid the outline and the
+// target grid leave; command lines that do not read refused with the usage,
+// and a file the product cannot be written as with a message.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "tests/conversion/gdal/ProductTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Gdal.h"
 #include "tests/support/qt/ToolRunner.h"
@@ -48,6 +51,63 @@ TEST(ProductTool, WritesEachProductGdalOpens) {
                                                               ? QStringList{"-so", "-al", QString::fromStdString(out)}
                                                               : QStringList{QString::fromStdString(out)});
     EXPECT_NE(info.find(line.reported), std::string::npos) << info;
+  }
+}
+
+// A lake in the middle of the tile.
+const char kLake[] =
+    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},"geometry":)"
+    R"({"type":"Polygon","coordinates":[[[5.9213,49.6127],[6.1371,49.5933],[6.2017,49.7533],)"
+    R"([6.0529,49.8411],[5.9672,49.7702],[5.9213,49.6127]]]}}]})";
+
+// The product of an outlined window on a UTM grid is gdaldem's on the raster
+// the tool writes with the same options: the outline's mask and the target
+// grid come before the product, not after it or instead of it.
+TEST(ProductTool, TheProductIsMadeFromTheOutlinedProjectedGrid) {
+  test::TempDir tmp;
+  const std::string lake = tmp / "lake.geojson";
+  test::WriteFile(lake, kLake);
+  const std::vector<std::string> shaping{"--outline", lake, "--t-srs", "utm", "--spacing", "500", kTile};
+  auto line = [&](std::vector<std::string> args) {
+    args.insert(args.end(), shaping.begin(), shaping.end());
+    return args;
+  };
+  const test::ToolRun raster = test::RunTool(kTool, line({"--quiet", "--raster", tmp / "heights.tif"}));
+  ASSERT_EQ(raster.status, 0) << raster.err;
+  test::Dataset heights = test::Open(tmp / "heights.tif");
+  ASSERT_TRUE(heights);
+
+  const struct {
+    const char* kind;
+    const char* mode;
+  } products[] = {{"hillshade", "hillshade"}, {"slope", "slope"}};
+  for (const auto& p : products) {
+    SCOPED_TRACE(p.kind);
+    const std::string out = tmp / (std::string(p.kind) + ".tif");
+    const test::ToolRun run = test::RunTool(kTool, line({"--quiet", "--product", p.kind, out}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    test::Dataset ours = test::Open(out);
+    test::Dataset peer = test::Dem(tmp / (std::string(p.kind) + "-gdaldem.tif"), *heights, p.mode, {"-compute_edges"});
+    ASSERT_TRUE(ours && peer);
+    const test::Raster a = test::ReadRaster(*ours), b = test::ReadRaster(*peer);
+    ASSERT_EQ(a.cols, b.cols);
+    ASSERT_EQ(a.rows, b.rows);
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(a.transform[i], b.transform[i]) << i;
+    EXPECT_TRUE(ours->GetSpatialRef() && ours->GetSpatialRef()->IsSame(heights->GetSpatialRef()));
+    int masked = 0, compared = 0, beyond = 0;
+    for (std::size_t i = 0; i < a.values.size(); ++i) {
+      if (std::isnan(b.values[i])) {
+        masked += std::isnan(a.values[i]);
+        continue;
+      }
+      ++compared;
+      beyond += !(std::abs(a.values[i] - b.values[i]) <= 1e-4);
+    }
+    EXPECT_EQ(beyond, 0) << "of " << compared;
+    // The lake fills part of its box: the nodes outside it are no data in
+    // both, and many inside are compared.
+    EXPECT_GT(masked, static_cast<int>(a.values.size()) / 10);
+    EXPECT_GT(compared, static_cast<int>(a.values.size()) / 3);
   }
 }
 
