@@ -4,7 +4,8 @@
 // owns and calls: loading a tile (LoadedTile), running a conversion
 // (ConversionRunner), remembering places and recent tiles (WindowMemory),
 // taking drops (TileDropTarget), keeping the preview (PreviewLink) and the
-// study area's outline (OutlineCommands).
+// study area's outline (OutlineCommands); the products' dialog
+// (ProductsDialog).
 #pragma once
 
 #include <QMainWindow>
@@ -102,6 +103,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   QAction* ToASCII;
   QAction* ToGSGrid1;
   QAction* ToOtherFormat1;
+  QAction* Products1;
   QMenu* View1;
   QAction* TilePreview1;
   QAction* WindowAround1;
@@ -138,6 +140,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
   void ToOtherFormat1Click();
+  void Products1Click();
   void TilePreview1Click();
   void WindowAround1Click();
   void About1Click();

@@ -84,6 +84,7 @@ void TForm1::BuildMenu() {
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
   ToOtherFormat1 = Process1->addAction("To other &format...");
+  Products1 = Process1->addAction("&Products...");
   View1 = MainMenu1->addMenu("&View");
   TilePreview1 = View1->addAction("Tile &preview");
   TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -105,6 +106,7 @@ void TForm1::BuildMenu() {
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
   connect(ToOtherFormat1, &QAction::triggered, this, Guarded([this] { ToOtherFormat1Click(); }));
+  connect(Products1, &QAction::triggered, this, Guarded([this] { Products1Click(); }));
   connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
   connect(WindowAround1, &QAction::triggered, this, Guarded([this] { WindowAround1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));

@@ -1,9 +1,9 @@
 // What the program remembers from one run to the next, in Qt's settings
 // under the organisation and application "Orolith" (~/.config/Orolith/ on
 // Linux): where both windows were and how large, whether the preview was
-// open, each file dialog's last folder and the tiles loaded last. It only
-// places windows, folders and lists; the window itself starts as it always
-// does.
+// open, each file dialog's last folder, the tiles loaded last and the
+// Products dialog's fields. It only places windows, folders, lists and
+// fields; the window itself starts as it always does.
 //
 // A settings file that cannot be read leaves every value at its default and
 // is never written over; one that cannot be written keeps this run's values
@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -41,6 +42,9 @@ class ProgramSettings : public FolderMemory {
   void SetPreviewOpen(bool open);
   std::vector<std::string> RecentTiles() const;
   void SetRecentTiles(const std::vector<std::string>& tiles);
+  // The Products dialog's fields as (key, text), in any order.
+  std::vector<std::pair<std::string, std::string>> ProductFields() const;
+  void SetProductFields(const std::vector<std::pair<std::string, std::string>>& fields);
   std::string Folder(const std::string& key) override;
   void SetFolder(const std::string& key, const std::string& folder) override;
 
