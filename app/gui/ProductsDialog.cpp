@@ -55,7 +55,14 @@ ProductsDialog::ProductsDialog(const ProductEntries& entries, QWidget* parent) :
   Palette = new QComboBox(this);
   Palette->setEditable(true);
   Palette->addItem(kGrey, QString());
-  for (const NamedPalette& p : NamedPalettes()) Palette->addItem(QString(p.Name) + " - " + p.Title, QString(p.Name));
+  // The named palettes by their names alone, which read as typed; what they
+  // show is in the item's tool tip.
+  for (const NamedPalette& p : NamedPalettes()) {
+    Palette->addItem(p.Name, QString(p.Name));
+    Palette->setItemData(Palette->count() - 1, QString(p.Title), Qt::ToolTipRole);
+  }
+  Palette->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  Palette->setMinimumContentsLength(24);
   Palette->setToolTip("A palette, or colour stops typed as HEIGHT:RRGGBB,... (0:2b83ba,500:ffffbf,1000:d7191c)");
   const int named = Palette->findData(Q(entries.palette));
   if (named >= 0)
