@@ -1,0 +1,241 @@
+#include "sources/gdal/GdalRasters.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
+#include <gdal.h>
+#include <ogr_spatialref.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+#include "sources/RasterTiles.h"
+#include "sources/SrtmTile.h"
+#include "sources/TileSetReader.h"
+
+namespace orolith {
+
+namespace {
+
+void RegisterGdal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GDALAllRegister();
+    // A read's blocks are decoded on GDAL's own threads, where no handler of
+    // ours is pushed: their failures reach the read that waits for them, and
+    // must not be printed by the way.
+    CPLSetErrorHandler(CPLQuietErrorHandler);
+    // GDAL's default cache is a share of the machine's memory; the reader
+    // keeps the windows it reads itself, so the cache only passes blocks on.
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
+  });
+}
+
+// GDAL's messages on this thread kept quiet while it lives; the last
+// failure is there to be told.
+class QuietGdal {
+ public:
+  QuietGdal() {
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+  }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+  QuietGdal(const QuietGdal&) = delete;
+  QuietGdal& operator=(const QuietGdal&) = delete;
+
+  static std::string Failure(const char* otherwise) {
+    const char* text = CPLGetLastErrorMsg();
+    if (!text || !*text) return otherwise;
+    std::string line(text, std::strcspn(text, "\n"));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return line;
+  }
+};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+// A file in an archive that may be the tile: a raster tile's name that is
+// no archive itself, or an SRTM file.
+bool IsRasterMember(const std::string& name) {
+  const std::string base = BaseName(name);
+  return !EndsWith(Lower(base), ".zip") && (IsRasterTileName(base) || IsSrtmFileName(base));
+}
+
+// WGS 84 latitude and longitude, in whichever axis order and whichever of
+// its realisations, a vertical part set aside.
+bool IsWgs84Geographic(OGRSpatialReference crs) {
+  if (crs.IsCompound()) crs.StripVertical();
+  if (!crs.IsGeographic()) return false;
+  OGRSpatialReference wgs84;
+  if (wgs84.importFromEPSG(4326) == OGRERR_NONE) {
+    const char* options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                             "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
+    if (crs.IsSame(&wgs84, options)) return true;
+  }
+  const char* datum = crs.GetAttrValue("DATUM");
+  const std::string name = datum ? datum : "";
+  const bool wgs84Datum = name == "WGS_1984" || name.find("World Geodetic System 1984") == 0 || name == "WGS 84";
+  return wgs84Datum && std::fabs(crs.GetAngularUnits() - M_PI / 180) < 1e-12 && crs.GetPrimeMeridian() == 0;
+}
+
+class GdalRasterFile final : public RasterFile {
+ public:
+  GdalRasterFile(std::string path, GDALDatasetH dataset) : path_(std::move(path)), dataset_(dataset) {
+    const int bands = GDALGetRasterCount(dataset_);
+    if (bands == 0) {
+      const int subdatasets = CSLCount(GDALGetMetadata(dataset_, "SUBDATASETS")) / 2;
+      throw Error(path_ + ": holds no band of heights" +
+                  (subdatasets > 0 ? " (it holds " + std::to_string(subdatasets) + " subdatasets)" : std::string()));
+    }
+    if (bands > 1)
+      throw Error(path_ + ": holds " + std::to_string(bands) + " bands; a tile is one band of heights");
+    band_ = GDALGetRasterBand(dataset_, 1);
+
+    double gt[6];
+    if (GDALGetGeoTransform(dataset_, gt) != CE_None)
+      throw Error(path_ + ": has no georeference: nothing says where its samples lie");
+    if (gt[2] != 0 || gt[4] != 0) throw Error(path_ + ": its grid is rotated; a tile's rows run west to east");
+    if (gt[5] > 0) throw Error(path_ + ": it is south-up (its first row is its southern one); a tile is north-up");
+    if (!(gt[1] > 0) || !(gt[5] < 0) || !std::isfinite(gt[0]) || !std::isfinite(gt[3]))
+      throw Error(path_ + ": its sample spacing (" + FormatGeneral(gt[1], '.') + ", " + FormatGeneral(gt[5], '.') +
+                  ") does not place rows north to south and columns west to east");
+
+    if (const OGRSpatialReferenceH crs = GDALGetSpatialRef(dataset_);
+        crs && !OGRSpatialReference::FromHandle(crs)->IsEmpty()) {
+      const OGRSpatialReference& given = *OGRSpatialReference::FromHandle(crs);
+      if (!IsWgs84Geographic(given)) {
+        const char* name = given.GetName();
+        throw Error(path_ + ": its coordinate system is " + (name && *name ? name : "not geographic") +
+                    ", not latitude and longitude on WGS 84 (EPSG:4326)");
+      }
+    } else {
+      layout_.WithoutCrs = true;
+    }
+
+    const GDALDataType type = GDALGetRasterDataType(band_);
+    if (GDALDataTypeIsComplex(type)) throw Error(path_ + ": its samples are complex numbers, not heights");
+    layout_.Type = type == GDT_Byte || type == GDT_Int16 ? HeightType::Int16 : HeightType::Float32;
+    int hasNoData = FALSE;
+    const double noData = GDALGetRasterNoDataValue(band_, &hasNoData);
+    DemTileHeader& h = layout_.Header;
+    h.BrackCode = kSrtmNoData;
+    if (hasNoData) {
+      if (layout_.Type == HeightType::Float32) {
+        layout_.NoData = noData;
+      } else if (noData == std::nearbyint(noData) && noData >= INT16_MIN && noData <= INT16_MAX) {
+        // A value 16 bits cannot hold marks no sample.
+        layout_.NoData = noData;
+        h.BrackCode = static_cast<std::int16_t>(noData);
+      }
+    }
+    h.NumRow = GDALGetRasterYSize(dataset_);
+    h.NumCol = GDALGetRasterXSize(dataset_);
+    // Pixels are areas in GDAL's geotransform whatever the file says: a
+    // file of points has its corner moved half a pixel already. The sample
+    // lies at the pixel's centre.
+    h.StepLon = gt[1];
+    h.StepLat = -gt[5];
+    h.UpperLeftLon = static_cast<double>(static_cast<long double>(gt[0]) + static_cast<long double>(gt[1]) / 2);
+    h.UpperLeftLat = static_cast<double>(static_cast<long double>(gt[3]) + static_cast<long double>(gt[5]) / 2);
+    int bw = 0, bh = 0;
+    GDALGetBlockSize(band_, &bw, &bh);
+    blockCols_ = std::max(bw, 1);
+    blockRows_ = std::max(bh, 1);
+  }
+
+  ~GdalRasterFile() override {
+    if (dataset_) GDALClose(dataset_);
+  }
+
+  const RasterLayout& Layout() const override { return layout_; }
+  std::int64_t BlockRows() const override { return blockRows_; }
+  std::int64_t BlockCols() const override { return blockCols_; }
+
+  void Read(std::int64_t row0, std::int64_t rows, std::int64_t col0, std::int64_t cols, void* out) override {
+    QuietGdal quiet;
+    const GDALDataType type = layout_.Type == HeightType::Int16 ? GDT_Int16 : GDT_Float32;
+    const CPLErr e = GDALRasterIOEx(band_, GF_Read, static_cast<int>(col0), static_cast<int>(row0),
+                                    static_cast<int>(cols), static_cast<int>(rows), out, static_cast<int>(cols),
+                                    static_cast<int>(rows), type, 0, 0, nullptr);
+    if (e != CE_None)
+      throw SampleReadError("Can not read " + path_ + ": " + QuietGdal::Failure("GDAL could not read its samples"));
+  }
+
+ private:
+  std::string path_;
+  GDALDatasetH dataset_;
+  GDALRasterBandH band_ = nullptr;
+  RasterLayout layout_;
+  std::int64_t blockRows_ = 1, blockCols_ = 1;
+};
+
+class GdalRasterOpener final : public RasterOpener {
+ public:
+  std::unique_ptr<RasterFile> Open(const std::string& path) override {
+    RegisterGdal();
+    QuietGdal quiet;
+    const std::string gdalPath = GdalPathOf(path);
+    // The blocks of one read decoded on every core, unless the user says.
+    const std::string threads = std::string("NUM_THREADS=") + CPLGetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
+    const char* const options[] = {threads.c_str(), nullptr};
+    GDALDatasetH dataset = GDALOpenEx(gdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                                      nullptr, options, nullptr);
+    if (!dataset)
+      throw Error("Can not open " + path + ": " + QuietGdal::Failure("GDAL reads no raster from it"));
+    return std::make_unique<GdalRasterFile>(path, dataset);
+  }
+};
+
+}  // namespace
+
+std::string GdalPathOf(const std::string& path) {
+  if (!EndsWith(Lower(path), ".zip")) return path;
+  RegisterGdal();
+  QuietGdal quiet;
+  const std::string root = "/vsizip/" + path;
+  char** listed = VSIReadDirRecursive(root.c_str());
+  if (!listed) throw Error("Can not open " + path + ": not a zip archive GDAL can read");
+  std::vector<std::string> rasters;
+  for (char** entry = listed; *entry; ++entry)
+    if (IsRasterMember(*entry)) rasters.emplace_back(*entry);
+  CSLDestroy(listed);
+  if (rasters.empty())
+    throw Error(path + ": the archive holds no raster (looked for .tif, .tiff, .hgt, .nc, .asc, .img, .dt0, .dt1, "
+                       ".dt2 files)");
+  if (rasters.size() == 1) return root + "/" + rasters.front();
+  // ALPSMLC30_N049E006_DSM.zip holds ALPSMLC30_N049E006_DSM.tif beside its
+  // mask and quality files.
+  std::string stem = Stem(BaseName(path));
+  if (EndsWith(Lower(stem), ".hgt")) stem = Stem(stem);
+  for (const std::string& r : rasters)
+    if (Stem(BaseName(r)) == stem) return root + "/" + r;
+  std::string names;
+  for (const std::string& r : rasters) names += (names.empty() ? "" : ", ") + r;
+  throw Error(path + ": the archive holds several rasters (" + names + "), none named after it");
+}
+
+void UseGdalRasters() {
+  static GdalRasterOpener opener;
+  InstallRasterOpener(&opener);
+}
+
+}  // namespace orolith

@@ -1,0 +1,27 @@
+// Raster tiles read through GDAL: any single-band raster GDAL opens that is
+// north-up on WGS 84 latitude and longitude (or names no coordinate system
+// at all), a file inside a .zip read in place. A program that links this
+// library calls UseGdalRasters() once before it loads a source.
+//
+// Reads are made window-first, through the file's blocks; a GeoTIFF decodes
+// the blocks of one read on every core (GDAL's NUM_THREADS, ALL_CPUS unless
+// GDAL_NUM_THREADS says otherwise), and GDAL's block cache is held to
+// kBlockCacheBytes unless GDAL_CACHEMAX sets it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orolith {
+
+inline constexpr std::int64_t kBlockCacheBytes = std::int64_t{16} << 20;
+
+// Installs GDAL's opener for the sources (InstallRasterOpener), once.
+void UseGdalRasters();
+
+// The file GDAL reads for path: the raster inside a .zip (/vsizip/...), the
+// path itself otherwise. Raises an Error naming the archive when it holds
+// no raster or several with none of its own name.
+std::string GdalPathOf(const std::string& path);
+
+}  // namespace orolith
