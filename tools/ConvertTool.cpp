@@ -10,6 +10,8 @@
 #include "conversion/Conversion.h"
 #include "conversion/SurferGridSink.h"
 #include "conversion/TextSink.h"
+#include "sources/RasterTiles.h"
+#include "sources/Sources.h"
 #include "sources/TileHeader.h"
 #include "app/WindowAround.h"
 #include "controls/SpinValue.h"
@@ -25,12 +27,17 @@ constexpr char kConvertUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
-    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
+    "                       [--preview FILE.png [--preview-size N]]\n"
+    "                       [--resampling nearest|bilinear|cubic] [--sea-level] [--quiet]\n"
+    "                       TILE_DIR|SET_DIR|FILE\n"
     "       orolith-convert --formats\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
-    "NAME/NAME.dem), or out of the tile set in SET_DIR (tile directories,\n"
-    "NAME.hdr + NAME.dem pairs and SRTM .hgt files, read as one tile), and\n"
+    "NAME/NAME.dem), out of the tile set in SET_DIR (tile directories,\n"
+    "NAME.hdr + NAME.dem pairs, SRTM .hgt files and rasters such as\n"
+    "Copernicus, ALOS or zipped SRTM tiles, read as one tile), or out of one\n"
+    "FILE (a raster GDAL reads, north-up on WGS 84 latitude and longitude, or\n"
+    "an SRTM .hgt file), and\n"
     "writes it as latitude,longitude,height text (--text), as a Surfer 6 binary\n"
     "grid (--grid) or through GDAL in a raster format (--raster), and/or draws\n"
     "the tile or set with the window on it (--preview). An omitted edge is the\n"
@@ -64,7 +71,9 @@ constexpr char kConvertUsage[] =
     "             32767 columns and rows)\n"
     "  --raster FILE\n"
     "             write the grid's rows and columns through GDAL: 16-bit heights\n"
-    "             with the tile's no-data code (floating point with the blank\n"
+    "             with the tile's no-data code, or 32-bit floats with the\n"
+    "             source's no-data value (-32767 where it has none) for a source\n"
+    "             of floating-point heights (floating point with the blank\n"
     "             1.70141e38 in Surfer grids), EPSG:4326, every pixel centred on\n"
     "             its sample. The format follows the extension: .tif GeoTIFF\n"
     "             (tiled, DEFLATE, predictor, all cores), .asc ESRI ASCII grid,\n"
@@ -85,6 +94,12 @@ constexpr char kConvertUsage[] =
     "             edges. With --text or --grid, the preview is written first\n"
     "  --preview-size N\n"
     "             the preview's longer side in pixels (default 1024, at most 8192)\n"
+    "  --resampling nearest|bilinear|cubic\n"
+    "             how the samples of a set's coarser tiles (Copernicus's beyond\n"
+    "             50 degrees among finer ones) are taken onto the finest tiles'\n"
+    "             lattice: the nearest sample (the default), or interpolated\n"
+    "  --sea-level\n"
+    "             samples no tile of a set covers are 0 (sea level), not no-data\n"
     "  --quiet    no progress bar on a terminal\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -221,14 +236,6 @@ int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>&
   return kExitOk;
 }
 
-// The set in the directory, or the tile there, as a double-click loads it.
-std::shared_ptr<const TileSet> LoadSource(const std::string& dir) {
-  if (std::shared_ptr<const TileSet> set = DiscoverTileSet(dir)) return set;
-  DemTileHeader header;
-  ReadTileHeader(TileHeaderPath(dir), header);
-  return TileSet::SingleTile(header, TileSamplePath(dir));
-}
-
 }  // namespace
 
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve) {
@@ -267,6 +274,13 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
+  line.Option("--resampling", [&o](const std::string& word) {
+    if (word == "nearest") o.resampling = Resampling::Nearest;
+    else if (word == "bilinear") o.resampling = Resampling::Bilinear;
+    else if (word == "cubic") o.resampling = Resampling::Cubic;
+    else throw UsageError("--resampling: \"" + word + "\" is none of nearest, bilinear and cubic");
+  });
+  line.Flag("--sea-level", o.seaLevel);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
   if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
@@ -279,7 +293,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
   if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
-  if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
+  if (operands.size() != 1)
+    throw UsageError(operands.empty() ? "no tile directory or file" : "more than one tile directory or file");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
   // last component.
@@ -289,12 +304,15 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 
 void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
 
-bool NeedsExtras(const ConvertOptions& o) { return o.rasterFile || o.listFormats || o.previewFile; }
+bool NeedsExtras(const ConvertOptions& o) {
+  return o.rasterFile || o.listFormats || o.previewFile || SourceNeedsRasters(o.tileDir);
+}
 
 int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
   if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
   if (o.listFormats) return extras->ListFormats();
-  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
+  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir)->WithReading({o.resampling, o.seaLevel});
+  for (const std::string& note : source->Notes()) CurrentDialogs().MessageBox(o.tileDir + ": " + note);
   if (o.around) SetEdgesAround(o, *source);
   const Edges<float> edges = EdgesOf(*source, o);
   if (o.previewFile) extras->WritePreview(o, source, edges);

@@ -40,7 +40,11 @@ struct ConvertOptions : ToolFlags {
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
   bool stepGiven = false;
-  std::string tileDir;
+  // How a set with tiles on coarser lattices is read, and whether samples
+  // no tile covers are sea level.
+  Resampling resampling = Resampling::Nearest;
+  bool seaLevel = false;
+  std::string tileDir;  // or a set's directory, or a raster file
 };
 
 // GDAL's name of the format --raster writes, from --format or the file's
@@ -60,7 +64,8 @@ struct ConvertExtras {
                          const Edges<float>& edges, ProgressBar* progress);
 };
 
-// Whether the command line asks for what only the full tool does.
+// Whether the command line asks for what only the full tool does: a raster
+// format, the format list, the preview, or a source with raster tiles.
 bool NeedsExtras(const ConvertOptions& o);
 
 // Loads the tile or set, sets the edges and runs what the options ask for;

@@ -1,6 +1,6 @@
-// orolith-convert's full build: the plain tool's conversions, and the raster
-// formats written through GDAL's library, their list and the tile preview
-// drawn as a PNG file. The plain orolith-convert hands command lines that ask
+// orolith-convert's full build: the plain tool's conversions, raster tiles
+// read and the raster formats written through GDAL's library, their list and
+// the tile preview drawn as a PNG file. The plain orolith-convert hands command lines that ask
 // for those over to this program, which starting GDAL and Qt's image encoder
 // would only slow for the others.
 #include <strings.h>
@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 #include "platform/qt/PngFile.h"
+#include "sources/gdal/GdalRasters.h"
 #include "tools/ConvertTool.h"
 
 namespace orolith::tools {
@@ -86,6 +87,7 @@ constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster};
 
 int main(int argc, char** argv) {
   using namespace orolith::tools;
+  orolith::UseGdalRasters();
   ConvertOptions options;
   return ToolMain(
       kConvertProgram, kConvertUsage, argc, argv,
