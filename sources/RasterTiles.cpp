@@ -47,16 +47,27 @@ std::unique_ptr<RasterFile> OpenRasterFile(const std::string& path) {
   return opener->Open(path);
 }
 
+const std::vector<std::string>& RasterTileExtensions() {
+  static const std::vector<std::string> extensions{".tif", ".tiff", ".zip", ".nc", ".asc",
+                                                   ".img", ".dt0",  ".dt1", ".dt2"};
+  return extensions;
+}
+
 bool IsRasterTileName(std::string_view fileName) {
   const std::string name = Lower(fileName);
-  for (const char* ext : {".tif", ".tiff", ".zip", ".nc", ".asc", ".img", ".dt0", ".dt1", ".dt2"})
+  for (const std::string& ext : RasterTileExtensions())
     if (EndsWith(name, ext)) return true;
   return false;
 }
 
+std::string FileTileKindsText() {
+  std::string rasters;
+  for (const std::string& ext : RasterTileExtensions()) rasters += (rasters.empty() ? "" : ", ") + ext;
+  return "SRTM .hgt files and rasters (" + rasters + ")";
+}
+
 std::string TileKindsText() {
-  return "tile directories NAME/NAME.hdr + NAME.dem, NAME.hdr + NAME.dem pairs, SRTM .hgt files and rasters "
-         "(.tif, .tiff, .zip, .nc, .asc, .img, .dt0, .dt1, .dt2)";
+  return "tile directories NAME/NAME.hdr + NAME.dem, NAME.hdr + NAME.dem pairs, " + FileTileKindsText();
 }
 
 bool SourceNeedsRasters(const std::string& path) {

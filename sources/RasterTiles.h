@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sources/HeightBlock.h"
 #include "sources/TileHeader.h"
@@ -64,11 +65,15 @@ bool RasterFilesReadable();
 // file that says this program does not read such files.
 std::unique_ptr<RasterFile> OpenRasterFile(const std::string& path);
 
-// A file that a tile set takes as a raster tile: .tif, .tiff, .zip, .nc,
-// .asc, .img, .dt0, .dt1, .dt2 (any case).
+// The extensions of the files a tile set takes as raster tiles, with their
+// dots: .tif, .tiff, .zip, .nc, .asc, .img, .dt0, .dt1, .dt2.
+const std::vector<std::string>& RasterTileExtensions();
+// A file name ending in one of them, in any case.
 bool IsRasterTileName(std::string_view fileName);
-// The kinds of files a tile set is made of, for messages.
+// The kinds of files a tile set is made of, for messages; and of the files
+// among them that are tiles on their own (an archive may hold).
 std::string TileKindsText();
+std::string FileTileKindsText();
 
 // Whether loading path (a file, a tile's or a set's directory) reads raster
 // tiles, told from names only: a file other than an SRTM .hgt or a tile's

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
@@ -132,38 +133,32 @@ std::int16_t AsSample(double z, std::int16_t noData) {
   return s;
 }
 
-// Rows takes[0 .. rows) of out (row outRow0 + k for take k) at columns cols
-// (taking colTakes) from window (its first sample at the tile's row wRow0,
-// column wCol0). A height replaces what out holds; no-data leaves it.
+// Rows rowTakes[k0 .. k1) of out (row outRow0 + k for take k) at columns
+// cols (taking colTakes) from the tile's rows: rows[r - low] holds tile row
+// r from its column col0 on. A height replaces what out holds; no-data
+// leaves it.
 template <typename In, typename Out>
-void Compose(const HeightBlock& window, std::int64_t wRow0, std::int64_t wCol0, const std::optional<double>& code,
-             const std::vector<Take>& rowTakes, std::size_t k0, std::size_t k1, std::int64_t outRow0,
-             const std::vector<std::int64_t>& cols, const std::vector<Take>& colTakes, HeightBlock& out,
-             std::int16_t outCode) {
-  const auto* in = [&] {
-    if constexpr (std::is_same_v<In, float>)
-      return window.Float32();
-    else
-      return window.Int16();
-  }();
+void Compose(const std::vector<const void*>& rows, std::int64_t low, std::int64_t col0,
+             const std::optional<double>& code, const std::vector<Take>& rowTakes, std::size_t k0, std::size_t k1,
+             std::int64_t outRow0, const std::vector<std::int64_t>& cols, const std::vector<Take>& colTakes,
+             HeightBlock& out, std::int16_t outCode) {
   Out* dst = [&] {
     if constexpr (std::is_same_v<Out, float>)
       return out.Float32();
     else
       return out.Int16();
   }();
-  const std::int64_t pitch = window.Cols();
-  auto at = [&](std::int64_t r, std::int64_t c) { return in[(r - wRow0) * pitch + (c - wCol0)]; };
+  auto row = [&](std::int64_t r) { return static_cast<const In*>(rows[static_cast<std::size_t>(r - low)]) - col0; };
   bool single = true;
   for (const Take& t : colTakes) single = single && t.n == 1;
   for (std::size_t k = k0; k < k1; ++k) {
     const Take& rt = rowTakes[k];
-    Out* row = dst + (outRow0 + static_cast<std::int64_t>(k)) * out.Cols();
+    Out* line = dst + (outRow0 + static_cast<std::int64_t>(k)) * out.Cols();
     if (single && rt.n == 1) {
-      const In* src = in + (rt.at[0] - wRow0) * pitch - wCol0;
+      const In* src = row(rt.at[0]);
       for (std::size_t q = 0; q < cols.size(); ++q) {
         const In s = src[colTakes[q].at[0]];
-        if (!IsNoData(s, code)) row[cols[q]] = static_cast<Out>(s);
+        if (!IsNoData(s, code)) line[cols[q]] = static_cast<Out>(s);
       }
       continue;
     }
@@ -175,7 +170,7 @@ void Compose(const HeightBlock& window, std::int64_t wRow0, std::int64_t wCol0, 
         for (int b = 0; b < ct.n; ++b) {
           const double w = rt.w[a] * ct.w[b];
           if (w == 0) continue;
-          const In s = at(rt.at[a], ct.at[b]);
+          const In s = row(rt.at[a])[ct.at[b]];
           if (IsNoData(s, code)) {
             whole = false;
             break;
@@ -183,14 +178,14 @@ void Compose(const HeightBlock& window, std::int64_t wRow0, std::int64_t wCol0, 
           sum += w * static_cast<double>(s);
         }
       if (!whole) {
-        const In s = at(rt.nearest, ct.nearest);
+        const In s = row(rt.nearest)[ct.nearest];
         if (IsNoData(s, code)) continue;
         sum = static_cast<double>(s);
       }
       if constexpr (std::is_same_v<Out, float>)
-        row[cols[q]] = static_cast<float>(sum);
+        line[cols[q]] = static_cast<float>(sum);
       else
-        row[cols[q]] = AsSample(sum, outCode);
+        line[cols[q]] = AsSample(sum, outCode);
     }
   }
 }
@@ -208,14 +203,26 @@ bool AreaTouches(const TileSet& set, const SetTile& t, const SampleBlock& area) 
   return area.Col <= t.Col + t.BoxCols - 1 && lastCol >= t.Col;
 }
 
+// Rows First .. First + Samples.Rows() - 1 of a tile, over the columns the
+// tile's bands hold.
+struct SetMemberReader::Band {
+  std::int64_t First = 0;
+  HeightBlock Samples;
+  std::uint64_t Use = 0;
+  std::int64_t Bytes() const { return static_cast<std::int64_t>(Samples.Size()) * (Samples.Type() == HeightType::Int16 ? 2 : 4); }
+};
+
 struct SetMemberReader::Tile {
   std::unique_ptr<RasterFile> file;
   std::uint64_t lastUse = 0;
-  // Its samples over rows windowRow .. and columns windowCol .., while held.
-  HeightBlock window;
-  std::int64_t windowRow = 0, windowCol = 0;
-  std::uint64_t windowUse = 0;
   std::optional<double> noData;  // the open file's
+  // The rows held, by their band's index (tile row / bandRows), each over
+  // columns col0 .. col1 - 1.
+  std::map<std::int64_t, Band> bands;
+  std::int64_t bandRows = 1, col0 = 0, col1 = 0;
+  // The rows the last read took: a read that goes on from them goes on in
+  // the same direction, and the rows behind it are not read again.
+  std::int64_t lastRow0 = -1, lastRow1 = -1;
 };
 
 SetMemberReader::SetMemberReader(std::shared_ptr<const TileSet> set)
@@ -272,60 +279,135 @@ bool SetMemberReader::Open(const SampleBlock& area) {
 void SetMemberReader::Close() {
   for (Tile& tile : tiles_) {
     tile.file.reset();
-    tile.window = HeightBlock();
+    tile.bands.clear();
   }
+  heldBytes_ = 0;
 }
 
-const HeightBlock& SetMemberReader::Window(std::size_t index, std::int64_t row0, std::int64_t row1,
-                                           std::int64_t col0, std::int64_t col1) {
+std::vector<const void*> SetMemberReader::Rows(std::size_t index, std::int64_t row0, std::int64_t row1,
+                                               std::int64_t col0, std::int64_t col1) {
   Tile& tile = tiles_[index];
-  tile.windowUse = ++uses_;
-  if (tile.window.Size() > 0 && row0 >= tile.windowRow && row1 <= tile.windowRow + tile.window.Rows() &&
-      col0 >= tile.windowCol && col1 <= tile.windowCol + tile.window.Cols())
-    return tile.window;
   RasterFile& file = File(index);
   const RasterLayout& layout = file.Layout();
   const std::int64_t bytes = BytesOf(layout.Type);
-  // Whole blocks where they stay small: the blocks below are the next to
-  // be asked for, and each is then decoded once.
-  const std::int64_t bh = std::max<std::int64_t>(file.BlockRows(), 1), bw = std::max<std::int64_t>(file.BlockCols(), 1);
-  std::int64_t r0 = row0 / bh * bh, r1 = std::min<std::int64_t>(CeilDiv(row1, bh) * bh, layout.Header.NumRow);
-  std::int64_t c0 = col0 / bw * bw, c1 = std::min<std::int64_t>(CeilDiv(col1, bw) * bw, layout.Header.NumCol);
-  if ((r1 - r0) * (c1 - c0) * bytes > kMaxWindowBytes) {
-    r0 = row0;
-    r1 = row1;
-    c0 = col0;
-    c1 = col1;
+  const std::uint64_t use = ++uses_;
+  if (tile.bands.empty() || col0 < tile.col0 || col1 > tile.col1 || tile.bandRows > rowBudget_) {
+    // Other columns than those held (a conversion asks for the same ones
+    // every time): held anew. Whole block rows where they stay small, so that
+    // each block is decoded once however the rows are asked for.
+    for (const auto& [index, band] : tile.bands) heldBytes_ -= band.Bytes();
+    tile.bands.clear();
+    tile.col0 = col0;
+    tile.col1 = col1;
+    // A file without blocks (the 16-bit sample files) is read in bands of
+    // some 64 KB, few enough to keep track of and small enough for a read
+    // that takes one row in many.
+    // A read so wide that the block rows of all its tiles would not fit the
+    // bound takes bands of fewer rows, decoding a block more than once.
+    const std::int64_t rowBytes = (col1 - col0) * bytes;
+    const std::int64_t blockRows = file.BlockRows() > 1 ? file.BlockRows() : (std::int64_t{64} << 10) / rowBytes;
+    tile.bandRows = std::clamp<std::int64_t>(std::min(blockRows, rowBudget_), 1, std::max<std::int64_t>(kMaxWindowBytes / rowBytes, 1));
   }
-  // Room for it among the windows held.
-  std::int64_t held = 0;
-  for (const Tile& other : tiles_) held += static_cast<std::int64_t>(other.window.Size()) * 4;
-  while (held + (r1 - r0) * (c1 - c0) * 4 > kWindowBytes) {
-    Tile* oldest = nullptr;
-    for (Tile& other : tiles_)
-      if (other.window.Size() > 0 && (!oldest || other.windowUse < oldest->windowUse)) oldest = &other;
-    if (!oldest) break;
-    held -= static_cast<std::int64_t>(oldest->window.Size()) * 4;
-    oldest->window = HeightBlock();
+  const std::int64_t cols = tile.col1 - tile.col0;
+  // A conversion takes a tile's rows block after block, north to south or
+  // south to north: the rows it has passed go, so that across the border of
+  // two block rows no more than about one is held.
+  if (tile.lastRow1 >= 0) {
+    if (row0 >= tile.lastRow0 && row0 <= tile.lastRow1)
+      DropRows(tile, INT64_MIN, row0);
+    else if (row1 <= tile.lastRow1 && row1 >= tile.lastRow0)
+      DropRows(tile, row1, INT64_MAX);
   }
-  tile.window.Resize(layout.Type, r1 - r0, c1 - c0);
-  tile.windowRow = r0;
-  tile.windowCol = c0;
-  try {
-    file.Read(r0, r1 - r0, c0, c1 - c0,
-              layout.Type == HeightType::Int16 ? static_cast<void*>(tile.window.Int16()) : tile.window.Float32());
-  } catch (...) {
-    tile.window = HeightBlock();
-    throw;
+  tile.lastRow0 = row0;
+  tile.lastRow1 = row1;
+  std::vector<const void*> rows(static_cast<std::size_t>(row1 - row0));
+  for (std::int64_t band = row0 / tile.bandRows; band * tile.bandRows < row1; ++band) {
+    Band& held = tile.bands[band];
+    held.Use = use;
+    // A band cut down to the rows a reading in one direction had left, and
+    // asked for others after all, is read whole again.
+    const std::int64_t from = std::max(row0, band * tile.bandRows), to = std::min(row1, (band + 1) * tile.bandRows);
+    if (held.Samples.Size() > 0 && (from < held.First || to > held.First + held.Samples.Rows())) {
+      heldBytes_ -= held.Bytes();
+      held.Samples = HeightBlock();
+    }
+    if (held.Samples.Size() == 0) {
+      MakeRoom(std::min<std::int64_t>(tile.bandRows, layout.Header.NumRow - band * tile.bandRows) * cols * bytes, use);
+      held.First = band * tile.bandRows;
+      const std::int64_t count = std::min<std::int64_t>(tile.bandRows, layout.Header.NumRow - held.First);
+      held.Samples.Resize(layout.Type, count, cols);
+      try {
+        file.Read(held.First, count, tile.col0, cols,
+                  layout.Type == HeightType::Int16 ? static_cast<void*>(held.Samples.Int16()) : held.Samples.Float32());
+      } catch (...) {
+        tile.bands.erase(band);
+        throw;
+      }
+      heldBytes_ += held.Bytes();
+      // Floating-point no-data as NaN from here on.
+      if (layout.Type == HeightType::Float32 && tile.noData && !std::isnan(*tile.noData)) {
+        const auto code = static_cast<float>(*tile.noData);
+        float* z = held.Samples.Float32();
+        for (std::size_t i = 0; i < held.Samples.Size(); ++i)
+          if (z[i] == code) z[i] = std::numeric_limits<float>::quiet_NaN();
+      }
+    }
+    for (std::int64_t r = std::max(row0, held.First); r < std::min(row1, held.First + held.Samples.Rows()); ++r) {
+      const std::int64_t at = (r - held.First) * cols + (col0 - tile.col0);
+      rows[static_cast<std::size_t>(r - row0)] =
+          layout.Type == HeightType::Int16 ? static_cast<const void*>(held.Samples.Int16() + at)
+                                           : static_cast<const void*>(held.Samples.Float32() + at);
+    }
   }
-  // Floating-point no-data as NaN from here on.
-  if (layout.Type == HeightType::Float32 && tile.noData && !std::isnan(*tile.noData)) {
-    const auto code = static_cast<float>(*tile.noData);
-    float* z = tile.window.Float32();
-    for (std::size_t i = 0; i < tile.window.Size(); ++i)
-      if (z[i] == code) z[i] = std::numeric_limits<float>::quiet_NaN();
+  return rows;
+}
+
+void SetMemberReader::DropRows(Tile& tile, std::int64_t from, std::int64_t to) {
+  for (auto it = tile.bands.begin(); it != tile.bands.end();) {
+    Band& band = it->second;
+    const std::int64_t first = band.First, end = band.First + band.Samples.Rows();
+    const std::int64_t keep0 = from <= first ? std::max(first, to) : first;
+    const std::int64_t keep1 = from <= first ? end : std::min(end, from);
+    if (band.Samples.Size() == 0 || (keep0 == first && keep1 == end)) {
+      ++it;
+      continue;
+    }
+    heldBytes_ -= band.Bytes();
+    if (keep0 >= keep1) {
+      it = tile.bands.erase(it);
+      continue;
+    }
+    // The rows kept, in a block of their own size.
+    HeightBlock kept;
+    const std::int64_t cols = band.Samples.Cols();
+    kept.Resize(band.Samples.Type(), keep1 - keep0, cols);
+    const std::size_t skip = static_cast<std::size_t>((keep0 - first) * cols), count = kept.Size();
+    if (kept.Type() == HeightType::Int16)
+      std::copy_n(band.Samples.Int16() + skip, count, kept.Int16());
+    else
+      std::copy_n(band.Samples.Float32() + skip, count, kept.Float32());
+    band.Samples = std::move(kept);
+    band.First = keep0;
+    heldBytes_ += band.Bytes();
+    ++it;
   }
-  return tile.window;
+}
+
+void SetMemberReader::MakeRoom(std::int64_t bytes, std::uint64_t use) {
+  // The least recently used bands go first; those of the read under way stay.
+  while (heldBytes_ + bytes > kWindowBytes) {
+    Tile* owner = nullptr;
+    std::map<std::int64_t, Band>::iterator oldest;
+    for (Tile& tile : tiles_)
+      for (auto it = tile.bands.begin(); it != tile.bands.end(); ++it)
+        if (it->second.Use != use && it->second.Samples.Size() > 0 && (!owner || it->second.Use < oldest->second.Use)) {
+          owner = &tile;
+          oldest = it;
+        }
+    if (!owner) return;
+    heldBytes_ -= oldest->second.Bytes();
+    owner->bands.erase(oldest);
+  }
 }
 
 void SetMemberReader::Read(const SampleBlock& b, HeightBlock& out) {
@@ -339,6 +421,7 @@ void SetMemberReader::Read(const SampleBlock& b, HeightBlock& out) {
   else
     std::fill(out.Float32(), out.Float32() + out.Size(), std::numeric_limits<float>::quiet_NaN());
 
+  rowBudget_ = std::max<std::int64_t>(kWindowBytes / (b.Cols * 4), 1);
   if (b.Col != boxColsFrom_ || b.Cols != boxColsCount_ || b.ColStride != boxColsStride_) {
     boxCols_.resize(static_cast<std::size_t>(b.Cols));
     for (std::int64_t j = 0; j < b.Cols; ++j) boxCols_[static_cast<std::size_t>(j)] = set_->BoxColumn(b.Col + j * b.ColStride);
@@ -396,8 +479,9 @@ void SetMemberReader::ReadTile(std::size_t n, const SampleBlock& b, const std::v
   for (std::int64_t i = i0; i <= i1; ++i)
     rowTakes.push_back(take(b.Row + i * b.RowStride, t.FirstRow, rowRatio, t.Header.NumRow, t.Row));
 
-  // Rows in runs whose tile rows fit one window and are not spread much
-  // wider than the rows they take (a strided read of a tall tile).
+  // Rows in runs whose tile rows fit the bands held at once and are not
+  // spread much wider than the rows they take (a strided read of a tall
+  // tile).
   RasterFile& file = File(n);
   const std::int64_t bytes = BytesOf(file.Layout().Type);
   const std::int64_t span = colHigh - colLow + 1;
@@ -412,19 +496,19 @@ void SetMemberReader::ReadTile(std::size_t n, const SampleBlock& b, const std::v
       low = l;
       high = h;
     }
-    const HeightBlock& window = Window(n, low, high + 1, colLow, colHigh + 1);
+    const std::vector<const void*> rows = Rows(n, low, high + 1, colLow, colHigh + 1);
     const Tile& tile = tiles_[n];
     const std::int64_t outRow0 = i0;
-    if (window.Type() == HeightType::Int16) {
+    if (file.Layout().Type == HeightType::Int16) {
       if (out.Type() == HeightType::Int16)
-        Compose<std::int16_t, std::int16_t>(window, tile.windowRow, tile.windowCol, tile.noData, rowTakes, k0, k1,
-                                            outRow0, cols, colTakes, out, box.BrackCode);
+        Compose<std::int16_t, std::int16_t>(rows, low, colLow, tile.noData, rowTakes, k0, k1, outRow0, cols,
+                                            colTakes, out, box.BrackCode);
       else
-        Compose<std::int16_t, float>(window, tile.windowRow, tile.windowCol, tile.noData, rowTakes, k0, k1, outRow0,
-                                     cols, colTakes, out, box.BrackCode);
+        Compose<std::int16_t, float>(rows, low, colLow, tile.noData, rowTakes, k0, k1, outRow0, cols, colTakes, out,
+                                     box.BrackCode);
     } else {
-      Compose<float, float>(window, tile.windowRow, tile.windowCol, tile.noData, rowTakes, k0, k1, outRow0, cols,
-                            colTakes, out, box.BrackCode);
+      Compose<float, float>(rows, low, colLow, tile.noData, rowTakes, k0, k1, outRow0, cols, colTakes, out,
+                            box.BrackCode);
     }
     if (covered)
       for (std::size_t k = k0; k < k1; ++k)

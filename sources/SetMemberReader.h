@@ -2,10 +2,11 @@
 // lattice: raster tiles read through GDAL, floating-point heights, tiles
 // resampled from a coarser lattice. TileSetReader hands such sets here.
 //
-// Each tile is read a window at a time (a raster's in whole blocks where
-// that stays small, so that a conversion going south decodes each block
-// once and a window across several blocks decodes them together), and the
-// windows are kept while they are read from, within a bound on their bytes.
+// Each tile is read in bands of rows over the columns asked for (a raster's
+// in whole block rows where that stays small, so that a conversion going
+// north or south decodes each block once, the blocks of a band together),
+// and the bands are kept while they are read from, within a bound on their
+// bytes.
 // No more than kMaxOpenTiles files are open at once.
 #pragma once
 
@@ -29,8 +30,8 @@ bool AreaTouches(const TileSet& set, const SetTile& t, const SampleBlock& area);
 class SetMemberReader {
  public:
   static constexpr std::size_t kMaxOpenTiles = 32;
-  // What the tiles' windows may hold together, and one window at most.
-  static constexpr std::int64_t kWindowBytes = std::int64_t{48} << 20;
+  // What the tiles' bands may hold together, and one read's rows at most.
+  static constexpr std::int64_t kWindowBytes = std::int64_t{16} << 20;
   static constexpr std::int64_t kMaxWindowBytes = std::int64_t{16} << 20;
 
   explicit SetMemberReader(std::shared_ptr<const TileSet> set);
@@ -52,22 +53,32 @@ class SetMemberReader {
   void Close();
 
  private:
+  struct Band;
   struct Tile;
-  struct Axis;
 
   // The tile's open file, opening it (closing the least recently used one)
   // when needed. Raises an Error naming the file.
   RasterFile& File(std::size_t tile);
-  // The tile's samples over rows [row0, row1) and columns [col0, col1), in
-  // a window of its own that may be larger.
-  const HeightBlock& Window(std::size_t tile, std::int64_t row0, std::int64_t row1, std::int64_t col0,
-                            std::int64_t col1);
+  // The tile's rows [row0, row1), each from column col0 on and holding
+  // columns up to col1, read into the bands the tile holds where they are
+  // not held yet: a pointer to 16-bit samples or floats, as the file holds.
+  std::vector<const void*> Rows(std::size_t tile, std::int64_t row0, std::int64_t row1, std::int64_t col0,
+                                std::int64_t col1);
+  // Drops the bands used least recently, but those of the read use, until
+  // bytes more fit within kWindowBytes.
+  void MakeRoom(std::int64_t bytes, std::uint64_t use);
+  // Drops the tile's held rows from .. to - 1.
+  void DropRows(Tile& tile, std::int64_t from, std::int64_t to);
   void ReadTile(std::size_t tile, const SampleBlock& block, const std::vector<std::int64_t>& boxCols,
                 HeightBlock& out, std::vector<std::uint8_t>* covered);
 
   std::shared_ptr<const TileSet> set_;
   std::vector<Tile> tiles_;
   std::uint64_t uses_ = 0;
+  std::int64_t heldBytes_ = 0;  // of the bands held
+  // The most rows a band may hold for the read under way to fit its bands
+  // within kWindowBytes.
+  std::int64_t rowBudget_ = INT64_MAX;
   std::string unopened_;
   std::string openError_;
   // The box column of every column of the last block, which the next one

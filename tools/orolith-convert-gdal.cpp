@@ -3,6 +3,7 @@
 // the tile preview drawn as a PNG file. The plain orolith-convert hands command lines that ask
 // for those over to this program, which starting GDAL and Qt's image encoder
 // would only slow for the others.
+#include <malloc.h>
 #include <strings.h>
 
 #include <atomic>
@@ -87,6 +88,10 @@ constexpr ConvertExtras kExtras{ListFormats, WritePreview, ConvertToRaster};
 
 int main(int argc, char** argv) {
   using namespace orolith::tools;
+  // Blocks of a megabyte or more (GDAL's decoded tiles, the bands of a
+  // window) go back to the system when freed, rather than staying with the
+  // threads that decoded them.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   orolith::UseGdalRasters();
   ConvertOptions options;
   return ToolMain(

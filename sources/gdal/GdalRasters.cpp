@@ -5,14 +5,17 @@
 #include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal.h>
+#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -29,9 +32,9 @@ void RegisterGdal() {
   static std::once_flag once;
   std::call_once(once, [] {
     GDALAllRegister();
-    // A read's blocks are decoded on GDAL's own threads, where no handler of
-    // ours is pushed: their failures reach the read that waits for them, and
-    // must not be printed by the way.
+    // GDAL's own threads (a writer's compression) have no handler of ours
+    // pushed: their failures reach the call that waits for them, and must
+    // not be printed by the way.
     CPLSetErrorHandler(CPLQuietErrorHandler);
     // GDAL's default cache is a share of the machine's memory; the reader
     // keeps the windows it reads itself, so the cache only passes blocks on.
@@ -97,9 +100,28 @@ bool IsWgs84Geographic(OGRSpatialReference crs) {
   return wgs84Datum && std::fabs(crs.GetAngularUnits() - M_PI / 180) < 1e-12 && crs.GetPrimeMeridian() == 0;
 }
 
+// How many threads decode the blocks of one read: GDAL_NUM_THREADS, else
+// every core; at most kMaxDecodeThreads, which bounds the handles a read
+// opens on its file.
+constexpr int kMaxDecodeThreads = 8;
+
+int DecodeThreads() {
+  const char* wanted = CPLGetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int n = EQUAL(wanted, "ALL_CPUS") ? cores : std::atoi(wanted);
+  return std::clamp(n, 1, kMaxDecodeThreads);
+}
+
+// A raster file read a window at a time. The blocks of one read are decoded
+// on several threads of ours, each through a handle of its own on the file
+// (GDAL's handles serve one thread at a time). GDAL's own thread pool is left
+// to the writers: a read on it would hold the pool's threads while making
+// room in the block cache by writing a writer's blocks, which waits on the
+// writer's compression in that same pool.
 class GdalRasterFile final : public RasterFile {
  public:
-  GdalRasterFile(std::string path, GDALDatasetH dataset) : path_(std::move(path)), dataset_(dataset) {
+  GdalRasterFile(std::string path, std::string gdalPath, GDALDatasetH dataset)
+      : path_(std::move(path)), gdalPath_(std::move(gdalPath)), dataset_(dataset) {
     const int bands = GDALGetRasterCount(dataset_);
     if (bands == 0) {
       const int subdatasets = CSLCount(GDALGetMetadata(dataset_, "SUBDATASETS")) / 2;
@@ -171,17 +193,63 @@ class GdalRasterFile final : public RasterFile {
   std::int64_t BlockCols() const override { return blockCols_; }
 
   void Read(std::int64_t row0, std::int64_t rows, std::int64_t col0, std::int64_t cols, void* out) override {
-    QuietGdal quiet;
     const GDALDataType type = layout_.Type == HeightType::Int16 ? GDT_Int16 : GDT_Float32;
-    const CPLErr e = GDALRasterIOEx(band_, GF_Read, static_cast<int>(col0), static_cast<int>(row0),
-                                    static_cast<int>(cols), static_cast<int>(rows), out, static_cast<int>(cols),
-                                    static_cast<int>(rows), type, 0, 0, nullptr);
-    if (e != CE_None)
-      throw SampleReadError("Can not read " + path_ + ": " + QuietGdal::Failure("GDAL could not read its samples"));
+    const int size = GDALGetDataTypeSizeBytes(type);
+    // The window's part in each block it touches.
+    struct Part {
+      std::int64_t row0, rows, col0, cols;
+    };
+    std::vector<Part> parts;
+    for (std::int64_t y = row0 / blockRows_; y * blockRows_ < row0 + rows; ++y)
+      for (std::int64_t x = col0 / blockCols_; x * blockCols_ < col0 + cols; ++x) {
+        const std::int64_t r0 = std::max(row0, y * blockRows_), r1 = std::min(row0 + rows, (y + 1) * blockRows_);
+        const std::int64_t c0 = std::max(col0, x * blockCols_), c1 = std::min(col0 + cols, (x + 1) * blockCols_);
+        parts.push_back({r0, r1 - r0, c0, c1 - c0});
+      }
+    // Several blocks: each thread through a handle of its own, opened for
+    // this read. Closing them after drops their blocks from GDAL's cache
+    // (the reader keeps what it reads) and the buffers they hold.
+    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(DecodeThreads()), parts.size());
+    std::vector<GDALDatasetH> handles;
+    if (workers > 1) {
+      CPLSetThreadLocalConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "TRUE");  // known to be there
+      for (std::size_t t = 0; t < workers; ++t)
+        if (GDALDatasetH h = GDALOpenEx(gdalPath_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr))
+          handles.push_back(h);
+      CPLSetThreadLocalConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", nullptr);
+    }
+    if (handles.empty()) handles.push_back(dataset_);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::string> failures(handles.size());
+    auto work = [&](GDALDatasetH dataset, std::string& failure) {
+      QuietGdal quiet;
+      GDALRasterBand* band = GDALRasterBand::FromHandle(GDALGetRasterBand(dataset, 1));
+      for (std::size_t k = next++; k < parts.size() && failure.empty(); k = next++) {
+        const Part& p = parts[k];
+        auto* at = static_cast<GByte*>(out) + ((p.row0 - row0) * cols + (p.col0 - col0)) * size;
+        if (band->RasterIO(GF_Read, static_cast<int>(p.col0), static_cast<int>(p.row0), static_cast<int>(p.cols),
+                           static_cast<int>(p.rows), at, static_cast<int>(p.cols), static_cast<int>(p.rows), type,
+                           size, static_cast<GSpacing>(cols) * size, nullptr) != CE_None) {
+          failure = QuietGdal::Failure("GDAL could not read its samples");
+          continue;
+        }
+        // Copied out: the block makes room in GDAL's cache at once.
+        (void)band->FlushBlock(static_cast<int>(p.col0 / blockCols_), static_cast<int>(p.row0 / blockRows_), FALSE);
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < handles.size(); ++t) helpers.emplace_back(work, handles[t], std::ref(failures[t]));
+    work(handles[0], failures[0]);
+    for (std::thread& helper : helpers) helper.join();
+    if (handles[0] != dataset_)
+      for (GDALDatasetH h : handles) GDALClose(h);
+    for (const std::string& failure : failures)
+      if (!failure.empty()) throw SampleReadError("Can not read " + path_ + ": " + failure);
   }
 
  private:
   std::string path_;
+  std::string gdalPath_;
   GDALDatasetH dataset_;
   GDALRasterBandH band_ = nullptr;
   RasterLayout layout_;
@@ -194,14 +262,11 @@ class GdalRasterOpener final : public RasterOpener {
     RegisterGdal();
     QuietGdal quiet;
     const std::string gdalPath = GdalPathOf(path);
-    // The blocks of one read decoded on every core, unless the user says.
-    const std::string threads = std::string("NUM_THREADS=") + CPLGetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
-    const char* const options[] = {threads.c_str(), nullptr};
-    GDALDatasetH dataset = GDALOpenEx(gdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                                      nullptr, options, nullptr);
+    GDALDatasetH dataset =
+        GDALOpenEx(gdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr);
     if (!dataset)
       throw Error("Can not open " + path + ": " + QuietGdal::Failure("GDAL reads no raster from it"));
-    return std::make_unique<GdalRasterFile>(path, dataset);
+    return std::make_unique<GdalRasterFile>(path, gdalPath, dataset);
   }
 };
 
@@ -219,8 +284,7 @@ std::string GdalPathOf(const std::string& path) {
     if (IsRasterMember(*entry)) rasters.emplace_back(*entry);
   CSLDestroy(listed);
   if (rasters.empty())
-    throw Error(path + ": the archive holds no raster (looked for .tif, .tiff, .hgt, .nc, .asc, .img, .dt0, .dt1, "
-                       ".dt2 files)");
+    throw Error(path + ": the archive holds no raster (looked for " + TileKindsText() + ")");
   if (rasters.size() == 1) return root + "/" + rasters.front();
   // ALPSMLC30_N049E006_DSM.zip holds ALPSMLC30_N049E006_DSM.tif beside its
   // mask and quality files.

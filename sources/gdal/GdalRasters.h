@@ -3,10 +3,10 @@
 // at all), a file inside a .zip read in place. A program that links this
 // library calls UseGdalRasters() once before it loads a source.
 //
-// Reads are made window-first, through the file's blocks; a GeoTIFF decodes
-// the blocks of one read on every core (GDAL's NUM_THREADS, ALL_CPUS unless
-// GDAL_NUM_THREADS says otherwise), and GDAL's block cache is held to
-// kBlockCacheBytes unless GDAL_CACHEMAX sets it.
+// Reads are made window-first, through the file's blocks, the blocks of one
+// read decoded on every core (at most 8; GDAL_NUM_THREADS sets how many),
+// each thread through a handle of its own on the file; GDAL's block cache
+// is held to kBlockCacheBytes unless GDAL_CACHEMAX sets it.
 #pragma once
 
 #include <cstdint>
