@@ -14,6 +14,7 @@
 #include "sources/Sources.h"
 #include "sources/TileHeader.h"
 #include "app/WindowAround.h"
+#include "app/WindowTexts.h"
 #include "controls/SpinValue.h"
 #include "grid/GridFile.h"
 #include "platform/Errors.h"
@@ -230,7 +231,7 @@ int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>&
   if (!Run({source, e, std::nullopt, {}}, sink, progress)) return kExitError;
   const rcGridCape cape = WrittenCape(*o.gridFile);
   std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
-  summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
+  summary += cape.MinZ <= cape.MaxZ ? "heights " + HeightText(cape.MinZ) + " to " + HeightText(cape.MaxZ)
                                     : std::string("no heights");
   CurrentDialogs().MessageBox(summary);
   return kExitOk;

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app/Coordinates.h"
+#include "app/WindowTexts.h"
 #include "platform/NumberFormat.h"
 #include "platform/gui/Application.h"
 
@@ -570,9 +571,9 @@ void TilePreviewView::UpdateStatus(QPointF at) {
                          "   Column " + FormatInteger(k);
       if (relief_) {
         // A set's height is shown once its sample has been read.
-        const std::optional<std::int16_t> z = relief_->KnownSample(r - 1, k - 1);
+        const std::optional<float> z = relief_->KnownSample(r - 1, k - 1);
         if (z) {
-          line += "   Height " + (*z == header_.BrackCode ? std::string("no data") : FormatInteger(*z));
+          line += "   Height " + (std::isnan(*z) ? std::string("no data") : HeightText(*z, separator));
           wantedSample_.reset();
         } else if (wantedSample_ != SamplePlace{r - 1, k - 1}) {
           wantedSample_ = SamplePlace{r - 1, k - 1};
