@@ -34,6 +34,7 @@
 #include "conversion/TextSink.h"
 #include "conversion/gdal/RasterSink.h"
 #include "app/WindowTexts.h"
+#include "app/gui/ReadingMenu.h"
 #include "app/gui/TileDrop.h"
 #include "app/gui/TilePreview.h"
 #include "app/gui/WindowAroundDialog.h"
@@ -47,6 +48,8 @@
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/QtDialogs.h"
 #include "platform/gui/WidgetProgressBar.h"
+#include "sources/Sources.h"
+#include "sources/gdal/GdalRasters.h"
 
 namespace orolith {
 
@@ -91,6 +94,21 @@ void CaptionLabel::SetCaption(const std::string& caption) {
   shown.replace('\r', '\n');
   if (shown.endsWith('\n')) shown.chop(1);
   label_->setText(shown);
+  // In the user's font where it fits, else in the largest smaller one that
+  // does (a set of 1" tiles has steps of 18 significant digits).
+  label_->setFont(font());
+  for (int shrink = 1; shrink < 40; ++shrink) {
+    const QSize needed = QFontMetrics(label_->font()).size(0, shown);
+    if ((room_.width() <= 0 || needed.width() <= room_.width()) && (room_.height() <= 0 || needed.height() <= room_.height()))
+      break;
+    QFont smaller = font();
+    const double scale = 1 - shrink / 50.0;
+    if (smaller.pixelSize() > 0)
+      smaller.setPixelSize(std::max(1, static_cast<int>(smaller.pixelSize() * scale)));
+    else
+      smaller.setPointSizeF(smaller.pointSizeF() * scale);
+    label_->setFont(smaller);
+  }
   label_->adjustSize();
   resize(label_->size());
 }
@@ -99,6 +117,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
+  // Tiles in GeoTIFF, netCDF, zip archives: read through GDAL, as written.
+  UseGdalRasters();
   // The window shows its texts in the application's font, which the user
   // may have set larger; the layout grows from it (see BuildControls).
   BuildMenu();
@@ -129,6 +149,7 @@ void TForm1::BuildMenu() {
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
   ToOtherFormat1 = Process1->addAction("To other &format...");
+  Reading1 = new ReadingMenu(Process1);
   View1 = MainMenu1->addMenu("&View");
   TilePreview1 = View1->addAction("Tile &preview");
   TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -190,6 +211,10 @@ void TForm1::BuildSummaryPanel(QWidget* client, const FormScale& scale) {
   Label1->move(scale.X(8), scale.Y(8));
   Label2 = new CaptionLabel("Selected:", Panel1);
   Label2->move(scale.X(8), scale.Y(104));
+  // The summary stays within the panel, above the selection size.
+  const int room = Panel1->contentsRect().right() + 1 - Label1->x();
+  Label1->SetRoom(QSize(room, Label2->y() - Label1->y()));
+  Label2->SetRoom(QSize(room, 0));
   Label2->Label()->setStyleSheet("color: blue;");
   // Beside the summary's first line, which is short.
   lblTiles = new QLabel(Panel1);
@@ -302,7 +327,7 @@ void TForm1::DOTreeDblClick() {
   const std::string directory = DOTree->Directory().toStdString();
   std::shared_ptr<const TileSet> set;
   try {
-    set = DiscoverTileSet(directory);
+    set = DiscoverSource(directory);
   } catch (const std::exception& e) {
     // A set is refused whole, and says why: which of its many files is wrong
     // is not for the user to guess.
@@ -325,7 +350,7 @@ void TForm1::DOTreeDblClick() {
 
 void TForm1::ShowLoadedTile(const std::string& directory) {
   const DemTileHeader& h = TileHeader;
-  Label1->SetCaption(TileSummaryText(h));
+  Label1->SetCaption(FLoadedSet ? TileSummaryText(*FLoadedSet) : TileSummaryText(h));
   Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
 
   const std::size_t tiles = FLoadedSet ? FLoadedSet->Tiles().size() : 0;
@@ -385,7 +410,7 @@ const SelectionLimits& TForm1::Limits() const {
 
 std::shared_ptr<const TileSet> TForm1::ConversionSource() {
   const std::string directory = DOTree->Directory().toStdString();
-  if (FLoadedSet && directory == FLoadedSet->Directory()) return FLoadedSet;
+  if (FLoadedSet && directory == FLoadedSet->Directory()) return FLoadedSet->WithReading(Reading1->Reading());
   TileFilePath = orolith::TileSamplePath(directory);
   return TileSet::SingleTile(TileHeader, TileFilePath);
 }

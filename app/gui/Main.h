@@ -40,6 +40,7 @@ class DirectoryTree;
 class DriveSelector;
 class FormScale;
 class ProgramSettings;
+class ReadingMenu;
 class TilePreviewWindow;
 class WidgetProgressBar;
 
@@ -52,10 +53,14 @@ class CaptionLabel : public QWidget {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   QLabel* Label() const { return label_; }
+  // The most room the caption may take (an empty height: any); a caption
+  // larger in the user's font is shown in a smaller one that fits.
+  void SetRoom(const QSize& room) { room_ = room; }
 
  private:
   std::string caption_;
   QLabel* label_;
+  QSize room_;
 };
 
 class TForm1 : public QMainWindow {
@@ -90,6 +95,7 @@ class TForm1 : public QMainWindow {
   QAction* ToASCII;
   QAction* ToGSGrid1;
   QAction* ToOtherFormat1;
+  ReadingMenu* Reading1;  // how a set's coarser tiles and its gaps are read
   QMenu* View1;
   QAction* TilePreview1;
   QAction* WindowAround1;

@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "sources/TileHeader.h"
+#include "sources/Sources.h"
 
 namespace orolith {
 
@@ -11,7 +11,7 @@ QString DroppedTileDirectory(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  return QString::fromStdString(TileDirectoryOf(urls.front().toLocalFile().toStdString()));
+  return QString::fromStdString(SourcePathOf(urls.front().toLocalFile().toStdString()));
 }
 
 }  // namespace orolith

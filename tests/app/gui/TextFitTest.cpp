@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -168,6 +169,26 @@ TEST_P(TextFit, MainWindowWithTheSampleTile) {
   // The window is fixed at the size its font gives the layout (the sizes
   // themselves: WindowLayout).
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
+}
+
+// A set of four 1" SRTM tiles: its steps take 18 significant digits, and
+// the summary still shows whole in its panel, above the selection size.
+TEST_P(TextFit, MainWindowWithASetOfOneSecondTiles) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const std::string set = tmp / "SRTM1";
+  std::filesystem::create_directories(set);
+  for (const char* name : {"N49E006.hgt", "N49E007.hgt", "N50E006.hgt", "N50E007.hgt"}) {
+    test::WriteFile(set + "/" + name, "");
+    std::filesystem::resize_file(set + "/" + name, 2 * 3601 * 3601);  // sparse: zeros that take no room
+  }
+  test::LoadTile(*form, set);
+  ASSERT_NE(form->Label1->Caption().find("Step latitude         0.000277777777777778 deg\r"), std::string::npos);
+  QApplication::processEvents();
+  EXPECT_GE(ExpectAllTextsFit(*form), 6);
+  const QRect summary(form->Label1->mapTo(form->Panel1, QPoint(0, 0)), form->Label1->size());
+  EXPECT_TRUE(form->Panel1->contentsRect().contains(summary));
+  EXPECT_LE(summary.bottom(), form->Label2->y());
 }
 
 TEST_P(TextFit, AboutBox) {
