@@ -28,6 +28,31 @@ namespace orolith {
 
 namespace {
 
+// Formats that are no file of samples but point elsewhere: to other files
+// (a virtual raster) or to a server on the network. A file named as a tile
+// and holding one of them is not followed.
+constexpr const char* kNotFollowed[] = {"VRT",  "DERIVED", "GTI",    "WMS",     "WMTS",  "WCS",    "HTTP",
+                                        "DAAS", "EEDAI",   "OGCAPI", "PLMOSAIC", "STACIT", "STACTA", "NGW",
+                                        "ESRIC", "PostGISRaster"};
+
+// The raster formats a tile is read from: every one GDAL has but those.
+const CPLStringList& TileFormats() {
+  static const CPLStringList formats = [] {
+    CPLStringList list;
+    GDALDriverManager* manager = GetGDALDriverManager();
+    for (int i = 0; i < manager->GetDriverCount(); ++i) {
+      GDALDriver* driver = manager->GetDriver(i);
+      if (!driver->GetMetadataItem(GDAL_DCAP_RASTER)) continue;
+      const std::string name = driver->GetDescription();
+      if (std::none_of(std::begin(kNotFollowed), std::end(kNotFollowed),
+                       [&](const char* n) { return EQUAL(n, name.c_str()); }))
+        list.AddString(name.c_str());
+    }
+    return list;
+  }();
+  return formats;
+}
+
 void RegisterGdal() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -39,7 +64,13 @@ void RegisterGdal() {
     // GDAL's default cache is a share of the machine's memory; the reader
     // keeps the windows it reads itself, so the cache only passes blocks on.
     if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
+    (void)TileFormats();
   });
+}
+
+GDALDatasetH OpenTileFile(const std::string& gdalPath, unsigned flags) {
+  return GDALOpenEx(gdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | flags, TileFormats().List(), nullptr,
+                    nullptr);
 }
 
 // GDAL's messages on this thread kept quiet while it lives; the last
@@ -214,7 +245,7 @@ class GdalRasterFile final : public RasterFile {
     if (workers > 1) {
       CPLSetThreadLocalConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "TRUE");  // known to be there
       for (std::size_t t = 0; t < workers; ++t)
-        if (GDALDatasetH h = GDALOpenEx(gdalPath_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr))
+        if (GDALDatasetH h = OpenTileFile(gdalPath_, 0))
           handles.push_back(h);
       CPLSetThreadLocalConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", nullptr);
     }
@@ -262,8 +293,7 @@ class GdalRasterOpener final : public RasterOpener {
     RegisterGdal();
     QuietGdal quiet;
     const std::string gdalPath = GdalPathOf(path);
-    GDALDatasetH dataset =
-        GDALOpenEx(gdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr);
+    GDALDatasetH dataset = OpenTileFile(gdalPath, GDAL_OF_VERBOSE_ERROR);
     if (!dataset)
       throw Error("Can not open " + path + ": " + QuietGdal::Failure("GDAL reads no raster from it"));
     return std::make_unique<GdalRasterFile>(path, gdalPath, dataset);

@@ -1,6 +1,7 @@
 // Raster tiles read through GDAL: any single-band raster GDAL opens that is
 // north-up on WGS 84 latitude and longitude (or names no coordinate system
-// at all), a file inside a .zip read in place. A program that links this
+// at all), a file inside a .zip read in place. Files that only point
+// elsewhere (a virtual raster, a web service) are not followed. A program that links this
 // library calls UseGdalRasters() once before it loads a source.
 //
 // Reads are made window-first, through the file's blocks, the blocks of one

@@ -149,6 +149,15 @@ TEST_F(RasterTile, RefusedNamingTheFileAndWhatItIs) {
        },
        "holds 3 bands; a tile is one band of heights"},
       {"not a raster", [](const std::string& p) { test::WriteFile(p, "hello\n"); }, "Can not open "},
+      {"a virtual raster pointing at another file",
+       [](const std::string& p) {
+         const std::string other = p + ".real.tif";
+         test::WriteRaster(other, RasterSpec(), [](int, int) { return 1.0; });
+         test::WriteFile(p, "<VRTDataset rasterXSize=\"4\" rasterYSize=\"4\"><VRTRasterBand dataType=\"Float32\" "
+                            "band=\"1\"><SimpleSource><SourceFilename>" + other +
+                            "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>");
+       },
+       "Can not open "},
       {"empty", [](const std::string& p) { test::WriteFile(p, ""); }, "Can not open "},
   };
   for (const Case& c : cases) {
