@@ -5,9 +5,8 @@
 // corners and centre.
 // Checked besides crashes: a file that loads gives a box of at least one
 // sample and heights of its type, and reading never changes the file.
-#include <cpl_conv.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -22,7 +21,7 @@ using namespace orolith;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietDialogs();
   // One thread decodes, so that a finding replays alike.
-  CPLSetConfigOption("GDAL_NUM_THREADS", "1");
+  setenv("GDAL_NUM_THREADS", "1", 1);
   UseGdalRasters();
   return 0;
 }
