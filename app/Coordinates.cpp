@@ -1,13 +1,12 @@
 #include "app/Coordinates.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+
+#include "platform/DecimalScanner.h"
 
 namespace orolith {
 
@@ -59,33 +58,19 @@ bool IsHemisphere(char c) {
 }
 
 // A plain decimal number at s[i]: digits with at most one separator ("." or
-// separator), at least one digit. Formed in extended precision, as the spin
-// edits form what is typed into them.
+// separator), at least one digit, no sign and no exponent; i moves past it.
+// Formed in extended precision, as the spin edits form what is typed into
+// them.
 struct Number {
   Extended value = 0;
   bool fraction = false;  // has digits after the separator
 };
 
 std::optional<Number> ReadNumber(std::string_view s, std::size_t& i, char separator) {
-  std::string plain;
-  bool digits = false;
-  Number n;
-  while (i < s.size() && IsDigit(s[i])) {
-    plain += s[i++];
-    digits = true;
-  }
-  if (i < s.size() && (s[i] == '.' || s[i] == separator)) {
-    ++i;
-    plain += '.';
-    while (i < s.size() && IsDigit(s[i])) {
-      plain += s[i++];
-      digits = n.fraction = true;
-    }
-  }
-  if (!digits) return std::nullopt;
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  n.value = strtold_l(plain.c_str(), nullptr, cLocale);
-  return n;
+  const std::optional<ScannedDecimal> n = ScanDecimal(s.substr(i), {.Separator = separator, .DotToo = true});
+  if (!n) return std::nullopt;
+  i += n->Length();
+  return Number{n->ToExtended(), n->HasFraction()};
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }

@@ -1,5 +1,6 @@
-// The four edge spin edits of the main window as loading a tile sets them up,
-// and an edge value "as if typed" into one of them. The window applies these
+// The four edges of the window (north, south, west, east) as loading a tile
+// sets up the edits that hold them, and an edge value "as if typed" into one
+// of those edits. The window applies these
 // to its widgets; the command-line tool and the benchmarks take their edges
 // from the same place, so their windows are the window's.
 #pragma once
@@ -11,15 +12,15 @@
 
 namespace orolith {
 
-// The range an edge spin edit allows before a tile sets its inner bound.
+// The range an edge's edit allows before a tile sets its inner bound.
 struct EdgeBounds {
   float Min;
   float Max;
 };
-inline constexpr EdgeBounds kNorthEdgeBounds{-90, 90};   // seLat1
-inline constexpr EdgeBounds kSouthEdgeBounds{-90, 90};   // seLat2
-inline constexpr EdgeBounds kWestEdgeBounds{-360, 360};  // seLon1
-inline constexpr EdgeBounds kEastEdgeBounds{-360, 400};  // seLon2: not 360
+inline constexpr EdgeBounds kNorthEdgeBounds{-90, 90};
+inline constexpr EdgeBounds kSouthEdgeBounds{-90, 90};
+inline constexpr EdgeBounds kWestEdgeBounds{-360, 360};
+inline constexpr EdgeBounds kEastEdgeBounds{-360, 400};  // not 360
 
 // One edit after a load: the tile replaces one of its bounds with the tile's
 // own edge, writes that edge as its value and gives it the tile's step as its
@@ -36,21 +37,21 @@ struct EdgeSetup {
 };
 
 struct TileEdgeSetup {
-  EdgeSetup North, South, West, East;  // seLat1, seLat2, seLon1, seLon2
+  EdgeSetup North, South, West, East;
   // The values the four edits hold once the load has written them.
   Edges<float> Values() const;
 };
 
 // From the header, each quantity formed in extended precision and stored as a
 // 32-bit float:
-//   seLat1 MaxValue := UpperLeftLat
-//   seLat2 MinValue := UpperLeftLat - NumRow x StepLat
-//   seLon1 MinValue := UpperLeftLon
-//   seLon2 MaxValue := NumCol x StepLon + UpperLeftLon
+//   north edge's MaxValue := UpperLeftLat
+//   south edge's MinValue := UpperLeftLat - NumRow x StepLat
+//   west edge's MinValue  := UpperLeftLon
+//   east edge's MaxValue  := NumCol x StepLon + UpperLeftLon
 // the increments StepLat, StepLat, StepLon, StepLon. A value beyond the float
 // range raises the checked arithmetic's error. A tile set whose box goes
 // round the globe (wraps) lets the eastern edge go one turn further:
-//   seLon2 MaxValue := NumCol x StepLon + UpperLeftLon + 360
+//   east edge's MaxValue  := NumCol x StepLon + UpperLeftLon + 360
 // so that a window may cross the 180th meridian (west 170, east 190); its
 // value is the box's eastern edge all the same.
 TileEdgeSetup EdgesForTile(const DemTileHeader& header, bool wraps = false);

@@ -31,7 +31,7 @@ namespace {
 constexpr Extended kHair = 1e-6L;
 
 std::string CutText(const WindowFrame& frame, const std::vector<const char*>& sides) {
-  std::string text = std::string("The window was cut at the ") + frame.Noun() + "'s ";
+  std::string text = std::string("The window was cut at the ") + frame.Noun + "'s ";
   for (std::size_t i = 0; i < sides.size(); ++i) {
     if (i > 0) text += i + 1 == sides.size() ? " and " : ", ";
     text += sides[i];
@@ -41,16 +41,18 @@ std::string CutText(const WindowFrame& frame, const std::vector<const char*>& si
 
 }  // namespace
 
-WindowFrame FrameOf(const TileSet& set) { return {!set.IsSingleTile(), set.TurnCols()}; }
+WindowFrame FrameOf(const TileSet& set) { return {set.Noun(), set.TurnCols()}; }
 
 TileWindow TileWindowOf(const DemTileHeader& h, const LatLonBox& box, const WindowFrame& frame) {
   if (!(h.StepLat > 0) || !(h.StepLon > 0) || !std::isfinite(h.StepLat) || !std::isfinite(h.StepLon))
     throw Error("The tile's sample spacing cannot place a window around a point");
-  // Sample space: u east from the west edge, v south from the north edge.
-  const Extended north = (static_cast<Extended>(h.UpperLeftLat) - box.North) / h.StepLat;
-  const Extended south = (static_cast<Extended>(h.UpperLeftLat) - box.South) / h.StepLat;
-  Extended west = (static_cast<Extended>(box.West) - h.UpperLeftLon) / h.StepLon;
-  Extended east = (static_cast<Extended>(box.East) - h.UpperLeftLon) / h.StepLon;
+  // Cell space: u east and v south from the north-west corner of the first
+  // sample's cell, which lies half a step north and west of its position,
+  // so that the cell of row (column) k covers [k - 1, k).
+  const Extended north = (static_cast<Extended>(h.UpperLeftLat) - box.North) / h.StepLat + 0.5L;
+  const Extended south = (static_cast<Extended>(h.UpperLeftLat) - box.South) / h.StepLat + 0.5L;
+  Extended west = (static_cast<Extended>(box.West) - h.UpperLeftLon) / h.StepLon + 0.5L;
+  Extended east = (static_cast<Extended>(box.East) - h.UpperLeftLon) / h.StepLon + 0.5L;
   const Extended rows = h.NumRow, cols = h.NumCol;
   const bool wraps = frame.TurnCols > 0;
   if (wraps) {
@@ -63,29 +65,36 @@ TileWindow TileWindowOf(const DemTileHeader& h, const LatLonBox& box, const Wind
     west = into - kHair;
     east = west + width;
   }
-  // Cell k covers [k - 1, k): the box touches it when k - 1 <= far edge and
-  // k > near edge. Written so that a NaN anywhere refuses.
-  if (!(south >= -kHair && north < rows - kHair && east >= -kHair && west < cols - kHair && north <= south &&
-        west <= east))
-    throw Error(std::string("The window around the point lies beyond the ") + frame.Noun() + ": it holds no sample");
+  // The cells reaching into the box: from the first whose far side lies past
+  // the near edge to the last whose near side lies before the far edge, a
+  // hair either way; a box no thicker than a hair on a border takes the
+  // cell past it. As boundaries, [first, last).
+  struct Span {
+    Extended first, last;
+  };
+  auto span = [](Extended near, Extended far) {
+    const Extended first = std::floor(near + kHair);
+    return Span{first, std::max(std::ceil(far - kHair), first + 1)};
+  };
+  const Span rowSpan = span(north, south), colSpan = span(west, east);
+  // Written so that a NaN anywhere refuses.
+  if (!(north <= south && west <= east && rowSpan.first < rows && rowSpan.last > 0 && colSpan.first < cols &&
+        colSpan.last > 0))
+    throw Error(std::string("The window around the point lies beyond the ") + frame.Noun + ": it holds no sample");
 
   std::vector<const char*> cut;
-  auto first = [&cut](Extended offset, const char* side) {
-    const Extended b = std::floor(offset + kHair);
-    if (b < 0) cut.push_back(side);
-    return static_cast<std::int64_t>(std::max<Extended>(b, 0));
-  };
-  auto last = [&cut](Extended offset, Extended count, const char* side) {
-    const Extended b = std::floor(offset + kHair) + 1;
-    if (b > count && side) cut.push_back(side);
-    return static_cast<std::int64_t>(std::min(b, count));
+  auto held = [&cut](Extended b, Extended lowest, Extended highest, const char* lowSide, const char* highSide) {
+    if (b < lowest && lowSide) cut.push_back(lowSide);
+    if (b > highest && highSide) cut.push_back(highSide);
+    return static_cast<std::int64_t>(std::clamp(b, lowest, highest));
   };
   TileWindow w;
-  w.NorthBoundary = first(north, "northern");
-  w.SouthBoundary = last(south, rows, "southern");
-  w.WestBoundary = first(west, "western");
-  w.EastBoundary = wraps ? last(east, static_cast<Extended>(w.WestBoundary) + frame.TurnCols, nullptr)
-                         : last(east, cols, "eastern");
+  w.NorthBoundary = held(rowSpan.first, 0, rows, "northern", nullptr);
+  w.SouthBoundary = held(rowSpan.last, 0, rows, nullptr, "southern");
+  w.WestBoundary = held(colSpan.first, 0, cols, "western", nullptr);
+  // Round the globe nothing cuts it: it takes one turn at most.
+  const Extended eastmost = wraps ? static_cast<Extended>(w.WestBoundary) + frame.TurnCols : cols;
+  w.EastBoundary = held(colSpan.last, 0, eastmost, nullptr, wraps ? nullptr : "eastern");
   if (!cut.empty()) w.CutMessage = CutText(frame, cut);
   w.North = NorthSouthEdgeAt(h, w.NorthBoundary);
   w.South = NorthSouthEdgeAt(h, w.SouthBoundary);

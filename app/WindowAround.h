@@ -29,15 +29,19 @@ struct LatLonBox {
 // cosine of the centre's latitude; at a pole the box spans every longitude.
 LatLonBox BoxAround(double latitude, double longitude, const WindowSize& size);
 
-// The tile window that holds box: the samples whose cells the box touches
-// (sample (r, k) covers the cell south-east of its position, so a sample on
-// the box's edge is taken), held to the tile, with edges placed on sample
-// boundaries as the preview's drag places them.
+// The tile window that holds box: the samples whose cells reach into the
+// box, held to the tile. A sample's cell is centred on its position, half a
+// step either way, so a sample within half a step of the box is taken; an
+// edge on the border between two cells takes only the cell inside the box
+// (a box no thicker than a hair on a border, the cell south or east of it). The edges are placed on sample positions as the preview's drag places
+// them, so that the grids and the rasters take exactly these samples (all
+// but the last row and column the edges select) and the text one row and
+// one column more where the tile has them.
 struct TileWindow {
   // Sample boundaries: rows NorthBoundary + 1 .. SouthBoundary and columns
   // WestBoundary + 1 .. EastBoundary are taken.
   std::int64_t NorthBoundary = 0, SouthBoundary = 0, WestBoundary = 0, EastBoundary = 0;
-  // The edge values for the spin edits (NorthSouthEdgeAt, WestEastEdgeAt).
+  // The edge values, as the edge edits take them (NorthSouthEdgeAt, WestEastEdgeAt).
   float North = 0, South = 0, West = 0, East = 0;
   // Empty when the box lies within the tile; else which of the tile's edges
   // cut it, as the user is told.
@@ -47,9 +51,8 @@ struct TileWindow {
 // What the window is cut from: a tile, or a set's box, whose columns go
 // round the globe when it spans 360 degrees.
 struct WindowFrame {
-  bool IsSet = false;     // the user is told of the set's edges, not a tile's
+  const char* Noun = "tile";  // what the user is told it is (TileSet::Noun)
   std::int64_t TurnCols = 0;  // columns of one turn when it wraps; else 0
-  const char* Noun() const { return IsSet ? "set" : "tile"; }
 };
 WindowFrame FrameOf(const TileSet& set);
 

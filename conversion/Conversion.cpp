@@ -131,9 +131,9 @@ void SourceGrid::Read(RowSpan rows, HeightBlock& out) {
 
 namespace {
 
-// The run of a plan that makePlan makes once the source is open as far as
-// openFirst says.
-ConversionOutcome Run(const std::shared_ptr<const TileSet>& source, bool text, bool openSingleTileFirst,
+// The run of a plan that makePlan makes, the source opened first when
+// openBeforePlan says.
+ConversionOutcome Run(const std::shared_ptr<const TileSet>& source, bool text, bool openBeforePlan,
                       const std::function<ConversionPlan()>& makePlan, const std::vector<StageMaker>& stageMakers,
                       Sink& sink, ProgressBar* bar, const std::atomic<bool>& stop) {
   ConversionOutcome outcome;
@@ -142,11 +142,11 @@ ConversionOutcome Run(const std::shared_ptr<const TileSet>& source, bool text, b
   {
     ConversionProgress progress(bar, stop);
     try {
-      // A single tile's samples that cannot be had say what they always
-      // said, before the window is looked at.
-      if (openSingleTileFirst && source->IsSingleTile() && !reader.Open({})) throw SamplesNotLoaded();
+      // A single tile's samples that cannot be had say so before the window
+      // is looked at, as they always did (no area opens a tile of a set).
+      if (openBeforePlan && !reader.Open({})) throw SamplesNotLoaded(reader.OpenFailure());
       const ConversionPlan plan = makePlan();
-      if (!reader.Open(plan.OpenArea)) throw SamplesNotLoaded(source->IsSingleTile() ? "" : reader.OpenFailure());
+      if (!reader.Open(plan.OpenArea)) throw SamplesNotLoaded(reader.OpenFailure());
       SourceGrid grid(plan, reader);
       std::vector<std::unique_ptr<Stage>> stages;
       GridReader* last = &grid;

@@ -39,23 +39,23 @@ long double NearWhole(long double quotient) {
   return std::fabs(quotient - whole) <= kWholeTolerance ? whole : quotient;
 }
 
-SelectionWindow ComputeSelectionWindow(const DemTileHeader& h, float seLat1, float seLat2,
-                                       float seLon1, float seLon2, const SelectionLimits& limits) {
+SelectionWindow ComputeSelectionWindow(const DemTileHeader& h, float north, float south, float west, float east,
+                                       const SelectionLimits& limits) {
   using checked::FSub;
   SelectionWindow w;
-  w.FirstRow = EdgeIndex(FSub(h.UpperLeftLat, seLat1), h.StepLat, limits.MaxIndex);
-  w.LastRow = EdgeIndex(FSub(h.UpperLeftLat, seLat2), h.StepLat, limits.MaxIndex);
-  w.FirstCol = EdgeIndex(FSub(h.UpperLeftLon, seLon1), h.StepLon, limits.MaxIndex);
-  w.LastCol = EdgeIndex(FSub(seLon2, h.UpperLeftLon), h.StepLon, limits.MaxIndex);
+  w.FirstRow = EdgeIndex(FSub(h.UpperLeftLat, north), h.StepLat, limits.MaxIndex);
+  w.LastRow = EdgeIndex(FSub(h.UpperLeftLat, south), h.StepLat, limits.MaxIndex);
+  w.FirstCol = EdgeIndex(FSub(h.UpperLeftLon, west), h.StepLon, limits.MaxIndex);
+  w.LastCol = EdgeIndex(FSub(east, h.UpperLeftLon), h.StepLon, limits.MaxIndex);
   return w;
 }
 
-SelectionSize ComputeSelectionSize(const DemTileHeader& h, float seLat1, float seLat2, float seLon1,
-                                   float seLon2, const SelectionLimits& limits) {
+SelectionSize ComputeSelectionSize(const DemTileHeader& h, float north, float south, float west, float east,
+                                   const SelectionLimits& limits) {
   using checked::FSub;
   SelectionSize s;
-  s.Rows = StepCount(FSub(seLat1, seLat2), h.StepLat);
-  s.Cols = StepCount(FSub(seLon2, seLon1), h.StepLon);
+  s.Rows = StepCount(FSub(north, south), h.StepLat);
+  s.Cols = StepCount(FSub(east, west), h.StepLon);
   s.Points = PointCount(s.Rows, s.Cols, limits);
   return s;
 }

@@ -1,4 +1,4 @@
-// The part of a tile the user selected with the four edge spin edits, and the
+// The part of a tile the user selected with its four edges, and the
 // arithmetic the window runs when an edge or a step box changes. All of it is
 // done in extended precision with checked operations, so a zero step or a
 // value out of range ends the caller's operation with an error instead of
@@ -38,10 +38,10 @@ struct SelectionWindow {
   std::int64_t LastCol = 0;
 };
 
-// From the four spin values (northern edge seLat1, southern seLat2, western
-// seLon1, eastern seLon2), each index abs(Trunc(difference / step)) + 1:
-//   FirstRow from UpperLeftLat - seLat1, LastRow from UpperLeftLat - seLat2,
-//   FirstCol from UpperLeftLon - seLon1, LastCol from seLon2 - UpperLeftLon.
+// From the four edges (north, south, west, east, as the edge edits hold
+// them), each index abs(Trunc(difference / step)) + 1:
+//   FirstRow from UpperLeftLat - north, LastRow from UpperLeftLat - south,
+//   FirstCol from UpperLeftLon - west,  LastCol from east - UpperLeftLon.
 // A quotient within 0.01 of a whole number counts as that number before it
 // is truncated (here and in ComputeSelectionSize): an edge on a sample's
 // position selects that sample's row or column, so the tile as loaded gives
@@ -49,9 +49,8 @@ struct SelectionWindow {
 // Throws ZeroDivideError (zero step), InvalidOpError (zero step and zero
 // difference, or a quotient beyond the signed 64-bit range) and
 // RangeCheckError (an index above limits.MaxIndex: 65535 for a tile).
-SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, float seLat1, float seLat2,
-                                       float seLon1, float seLon2,
-                                       const SelectionLimits& limits = kTileSelectionLimits);
+SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, float north, float south, float west,
+                                       float east, const SelectionLimits& limits = kTileSelectionLimits);
 inline SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, const Edges<float>& e,
                                               const SelectionLimits& limits = kTileSelectionLimits) {
   return ComputeSelectionWindow(header, e.North, e.South, e.West, e.East, limits);
@@ -60,19 +59,18 @@ inline SelectionWindow ComputeSelectionWindow(const DemTileHeader& header, const
 // What the window shows while the edges move: the steps between the edges,
 // without absolute value or +1 (an inverted window gives negative counts).
 struct SelectionSize {
-  std::int32_t Rows = 0;    // Trunc((seLat1 - seLat2) / StepLat), near-whole rule as above
-  std::int32_t Cols = 0;    // Trunc((seLon2 - seLon1) / StepLon)
+  std::int32_t Rows = 0;    // Trunc((north - south) / StepLat), near-whole rule as above
+  std::int32_t Cols = 0;    // Trunc((east - west) / StepLon)
   std::int64_t Points = 0;  // Rows x Cols
 };
 
 // Throws as ComputeSelectionWindow for the divisions, RangeCheckError for a
 // count outside the signed 32-bit range and IntegerOverflowError for a
-// product beyond limits.MaxPoints (PointCount). The window shows
-//   Label2: "Selected: Rows " + Rows + " and Cols " + Cols
-//   status panel 1: Points + " pt"
-SelectionSize ComputeSelectionSize(const DemTileHeader& header, float seLat1, float seLat2,
-                                   float seLon1, float seLon2,
-                                   const SelectionLimits& limits = kTileSelectionLimits);
+// product beyond limits.MaxPoints (PointCount). The window shows them as the
+// selection's size, "Selected: Rows " + Rows + " and Cols " + Cols, and the
+// point count, Points + " pt".
+SelectionSize ComputeSelectionSize(const DemTileHeader& header, float north, float south, float west,
+                                   float east, const SelectionLimits& limits = kTileSelectionLimits);
 inline SelectionSize ComputeSelectionSize(const DemTileHeader& header, const Edges<float>& e,
                                           const SelectionLimits& limits = kTileSelectionLimits) {
   return ComputeSelectionSize(header, e.North, e.South, e.West, e.East, limits);

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   globe.UpperLeftLon = -179.99583333333333;
   globe.UpperLeftLat = 89.99583333333333;
   try {
-    const TileWindow w = TileWindowOf(globe, BoxAround(lat, lon, windowSize.Value), {true, globe.NumCol});
+    const TileWindow w = TileWindowOf(globe, BoxAround(lat, lon, windowSize.Value), {"set", globe.NumCol});
     if (!(0 <= w.WestBoundary && w.WestBoundary < globe.NumCol && w.WestBoundary < w.EastBoundary &&
           w.EastBoundary <= w.WestBoundary + globe.NumCol) ||
         w.CutMessage.find("western") != std::string::npos || w.CutMessage.find("eastern") != std::string::npos)

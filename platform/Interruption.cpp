@@ -70,4 +70,10 @@ void EndOnInterrupt() {
   });
 }
 
+void FailWritesPastTheFileSizeLimit() {
+  // Ignored, the signal is not sent, and the write that reaches the limit
+  // writes what fits and the next one fails.
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace orolith

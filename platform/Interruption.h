@@ -2,7 +2,8 @@
 // partial files of its unfinished outputs and exits with 130 or 143. An
 // output already in its target's place stays; none is put in place after the
 // stop, so an earlier file whose replacement was not finished stays as it
-// was.
+// was. A file size limit (ulimit -f) stops no run: a write past it fails as
+// a write to a full disk does, and the writer cleans up after it.
 #pragma once
 
 #include <mutex>
@@ -26,6 +27,12 @@ class PartialFiles {
 
  private:
   friend void EndOnInterrupt();
+
+// From now on a write past the file size limit (RLIMIT_FSIZE) fails with
+// EFBIG, "File too large", instead of SIGXFSZ ending the process and leaving
+// its partial files behind. For every program that writes outputs, before
+// it writes any.
+void FailWritesPastTheFileSizeLimit();
   void RemoveFiles();
 
   std::unique_lock<std::mutex> lock_;
@@ -36,5 +43,11 @@ class PartialFiles {
 // called before any other thread starts: a thread started later inherits the
 // blocked signals, one started earlier would be ended by them at once.
 void EndOnInterrupt();
+
+// From now on a write past the file size limit (RLIMIT_FSIZE) fails with
+// EFBIG, "File too large", instead of SIGXFSZ ending the process and leaving
+// its partial files behind. For every program that writes outputs, before
+// it writes any.
+void FailWritesPastTheFileSizeLimit();
 
 }  // namespace orolith

@@ -1,6 +1,7 @@
 #include "platform/StagedOutput.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,21 @@ std::string StagedOutput::InTargetTerms(std::string text) const {
   ReplaceAll(text, staged_, path_);
   ReplaceAll(text, stage_ + "/", targetDir_);
   return text;
+}
+
+bool StagedOutput::ReachedFileSizeLimit() const {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  // None lets a byte through, and a writer may remove the file it could
+  // not write.
+  if (limit.rlim_cur == 0) return true;
+  std::error_code listed;
+  for (const auto& entry : std::filesystem::directory_iterator(stage_, listed)) {
+    std::error_code sized;
+    const std::uintmax_t size = entry.file_size(sized);
+    if (!sized && size >= limit.rlim_cur) return true;
+  }
+  return false;
 }
 
 void StagedOutput::Commit() {

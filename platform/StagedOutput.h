@@ -54,6 +54,11 @@ class StagedOutput {
   // names they take: for a writer's messages about the files it wrote.
   std::string InTargetTerms(std::string text) const;
 
+  // Whether a file in the hidden directory has grown to the file size limit
+  // (RLIMIT_FSIZE), or the limit is 0: a write the writer reports failed, in
+  // whatever words, then failed as "File too large".
+  bool ReachedFileSizeLimit() const;
+
  private:
   void RemoveStage(PartialFiles& pending);
 

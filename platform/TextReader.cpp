@@ -1,14 +1,12 @@
 #include "platform/TextReader.h"
 
 #include <fcntl.h>
-#include <locale.h>
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/DecimalScanner.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
 
@@ -106,37 +104,14 @@ bool ParseInteger32(std::string_view t, std::int32_t& out) {
 }
 
 bool ParseRealDot(std::string_view t, double& out) {
-  // Grammar: [sign] digits [. digits] [(E|e) [sign] digits], at least one
-  // mantissa digit. Checked here so that from_chars's own leniencies
-  // ("inf", "nan", hexadecimal) never pass.
-  std::size_t i = 0;
-  const std::size_t n = t.size();
-  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  if (i < n && t[i] == '.') {
-    ++i;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  if (i != n) return false;
-  // strtod in the C locale: "." whatever the user's locale, and it tells
-  // overflow (not a number we can hold) from underflow (reads as zero).
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  const std::string copy(t);
-  char* end = nullptr;
-  errno = 0;
-  const double v = strtod_l(copy.c_str(), &end, cLocale);
-  if (end != copy.c_str() + copy.size()) return false;
-  if (errno == ERANGE && std::isinf(v)) return false;
-  out = v;
+  // Checked here, not left to the library's reader, so that its own
+  // leniencies ("inf", "nan", hexadecimal) never pass.
+  const std::optional<ScannedDecimal> n = ScanDecimal(t, {.Sign = true, .Exponent = true});
+  if (!n || n->Length() != t.size()) return false;
+  // An overflow is not a number we can hold; an underflow reads as zero.
+  const std::optional<double> v = n->ToDouble();
+  if (!v) return false;
+  out = *v;
   return true;
 }
 

@@ -1,8 +1,5 @@
 #include "sources/SetMemberReader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +8,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
+#include "sources/SampleFile.h"
 #include "sources/TileSetReader.h"
 
 namespace orolith {
@@ -26,24 +24,18 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); 
 
 std::int64_t BytesOf(HeightType type) { return type == HeightType::Int16 ? 2 : 4; }
 
-// A tile's file of big-endian 16-bit samples, read as a raster: opened
-// read-only with a shared lock (flock) that keeps cooperating writers out,
-// as the plain sets' reader opens it.
+// A tile's file of big-endian 16-bit samples, read as a raster, opened as
+// every reader of samples opens one (OpenSampleFile).
 class SampleFile16 final : public RasterFile {
  public:
   explicit SampleFile16(const SetTile& tile) : path_(tile.SamplePath) {
     layout_.Header = tile.Header;
     layout_.Type = HeightType::Int16;
     layout_.NoData = tile.Header.BrackCode;
-    sys::Result<sys::File> opened = sys::OpenFile(path_, O_RDONLY | O_CLOEXEC);
-    if (!opened.Ok()) throw SampleReadError(SystemErrorText("Can not open", path_, opened.error));
-    file_ = std::move(opened.value);
-    const sys::Status locked = sys::Lock(file_.Descriptor(), LOCK_SH | LOCK_NB);
-    if (!locked.Ok()) throw SampleReadError(SystemErrorText("Can not open", path_, locked.error));
-    const sys::Result<struct stat> st = sys::Fstat(file_.Descriptor());
-    if (!st.Ok()) throw SampleReadError(SystemErrorText("Can not open", path_, st.error));
-    if (!S_ISREG(st.value.st_mode)) throw SampleReadError("Can not open " + path_ + ": not a regular file");
-    RequireSampleBytes(path_, st.value.st_size, tile.Header.NumRow, tile.Header.NumCol);
+    OpenedSampleFile opened = OpenSampleFile(path_);
+    if (!opened.Ok()) throw SampleReadError(opened.Failure);
+    RequireSampleBytes(path_, opened.Size, tile.Header.NumRow, tile.Header.NumCol);
+    file_ = std::move(opened.File);
   }
 
   const RasterLayout& Layout() const override { return layout_; }

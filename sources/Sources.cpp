@@ -22,14 +22,18 @@ std::shared_ptr<const TileSet> DiscoverSource(const std::string& path) {
   return DiscoverTileSet(path);
 }
 
+std::string TileHeaderToRead(const std::string& dir) {
+  const std::string header = TileHeaderPath(dir);
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec) && !std::filesystem::exists(header, ec))
+    throw Error(dir + ": holds no tile (looked for " + TileKindsText() + ")");
+  return header;
+}
+
 std::shared_ptr<const TileSet> LoadSource(const std::string& path) {
   if (std::shared_ptr<const TileSet> set = DiscoverSource(path)) return set;
-  const std::string header = TileHeaderPath(path);
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec) && !std::filesystem::exists(header, ec))
-    throw Error(path + ": holds no tile (looked for " + TileKindsText() + ")");
   DemTileHeader h;
-  ReadTileHeader(header, h);
+  ReadTileHeader(TileHeaderToRead(path), h);
   return TileSet::SingleTile(h, TileSamplePath(path));
 }
 

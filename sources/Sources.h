@@ -21,6 +21,11 @@ std::shared_ptr<const TileSet> DiscoverSource(const std::string& path);
 // holds nothing readable, and what reading the tile or set raises.
 std::shared_ptr<const TileSet> LoadSource(const std::string& path);
 
+// The header of the tile in dir, where DiscoverSource found no set: raises
+// the Error that names dir and the kinds of files looked for when dir is a
+// directory without one.
+std::string TileHeaderToRead(const std::string& dir);
+
 // The path to load for a path a user hands over (a drop, a command line):
 // a directory is itself; NAME.hdr or NAME.dem (either case) in a directory
 // NAME is its directory; a file a set takes (a raster, an SRTM .hgt) is

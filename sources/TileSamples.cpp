@@ -1,13 +1,13 @@
 #include "sources/TileSamples.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 
 #include "platform/ByteOrder.h"
 #include "platform/Checked.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
+#include "sources/SampleFile.h"
 
 namespace orolith {
 
@@ -16,20 +16,12 @@ TileSampleStore::~TileSampleStore() { CloseTileSamples(); }
 void TileSampleStore::Unmap::operator()(std::uint8_t* p) const { ::munmap(p, length); }
 
 bool TileSampleStore::OpenAndLock(const std::string& path) {
-  // O_RDONLY without O_CREAT: a missing tile stays missing. On the ways out
-  // below the file is closed, which also drops the lock.
-  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY | O_CLOEXEC);
+  OpenedSampleFile opened = OpenSampleFile(path);
   if (!opened.Ok()) return false;
-  const int fd = opened.value.Descriptor();
-  // A writer that cooperates takes LOCK_EX; if one is at work now the tile is
-  // not in a state to be read.
-  if (!sys::Lock(fd, LOCK_SH | LOCK_NB).Ok()) return false;
-  const sys::Result<struct stat> st = sys::Fstat(fd);
-  if (!st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) return false;
-  if (st.value.st_size > INT32_MAX) throw RangeCheckError();
-  (void)sys::Advise(fd, POSIX_FADV_SEQUENTIAL);  // only a hint
-  file_ = std::move(opened.value);
-  size_ = static_cast<std::int32_t>(st.value.st_size);
+  if (opened.Size > INT32_MAX) throw RangeCheckError();
+  (void)sys::Advise(opened.File.Descriptor(), POSIX_FADV_SEQUENTIAL);  // only a hint
+  file_ = std::move(opened.File);
+  size_ = static_cast<std::int32_t>(opened.Size);
   path_ = path;
   return true;
 }

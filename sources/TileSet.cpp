@@ -375,6 +375,7 @@ std::shared_ptr<const TileSet> TileSet::SingleTile(const DemTileHeader& header, 
   tile.BoxCols = header.NumCol;
   set->tiles_.push_back(std::move(tile));
   set->single_ = true;
+  set->directory_ = samplePath.substr(0, samplePath.rfind('/'));
   return set;
 }
 

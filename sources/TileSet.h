@@ -111,7 +111,10 @@ class TileSet {
   // In name order, the first one winning where tiles overlap.
   const std::vector<SetTile>& Tiles() const { return tiles_; }
   bool IsSingleTile() const { return single_; }
-  // The set directory; empty for a single tile.
+  // What the user is told it is: "tile" or "set".
+  const char* Noun() const { return single_ ? "tile" : "set"; }
+  // Where its files lie: the set directory, or the directory holding a
+  // single tile's sample file.
   const std::string& Directory() const { return directory_; }
   const SelectionLimits& Limits() const { return limits_; }
 

@@ -1,12 +1,10 @@
 #include "sources/TileSetReader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <algorithm>
 
 #include "platform/ByteOrder.h"
 #include "platform/SystemCalls.h"
+#include "sources/SampleFile.h"
 
 namespace orolith {
 
@@ -61,28 +59,12 @@ int TileSetReader::TileFile(std::size_t tile) {
   slot.lastUse = ++uses_;
   if (slot.file.IsOpen()) return slot.file.Descriptor();
   const SetTile& t = set_->Tiles()[tile];
-  const std::string& path = t.SamplePath;
-  // O_RDONLY without O_CREAT: a missing tile stays missing.
-  sys::Result<sys::File> opened = sys::OpenFile(path, O_RDONLY | O_CLOEXEC);
+  OpenedSampleFile opened = OpenSampleFile(t.SamplePath);
   if (!opened.Ok()) {
-    openError_ = SystemErrorText("Can not open", path, opened.error);
+    openError_ = std::move(opened.Failure);
     return -1;
   }
-  sys::File file = std::move(opened.value);
-  const int fd = file.Descriptor();
-  // A writer that cooperates takes LOCK_EX; while one is at work the tile
-  // is not in a state to be read.
-  const sys::Status locked = sys::Lock(fd, LOCK_SH | LOCK_NB);
-  const sys::Result<struct stat> st = locked.Ok() ? sys::Fstat(fd) : sys::Result<struct stat>{};
-  if (!locked.Ok() || !st.Ok() || !S_ISREG(st.value.st_mode) || st.value.st_size == 0) {
-    // file closes as it goes, and the lock with it.
-    openError_ = !locked.Ok() ? SystemErrorText("Can not open", path, locked.error)
-                 : !st.Ok()   ? SystemErrorText("Can not open", path, st.error)
-                 : !S_ISREG(st.value.st_mode) ? "Can not open " + path + ": not a regular file"
-                                              : "Can not open " + path + ": the file is empty";
-    return -1;
-  }
-  RequireSampleBytes(path, st.value.st_size, t.Header.NumRow, t.Header.NumCol);
+  RequireSampleBytes(t.SamplePath, opened.Size, t.Header.NumRow, t.Header.NumCol);
   if (open_.size() >= kMaxOpenTiles) {
     const auto oldest = std::min_element(open_.begin(), open_.end(), [this](std::size_t a, std::size_t b) {
       return files_[a].lastUse < files_[b].lastUse;
@@ -90,9 +72,9 @@ int TileSetReader::TileFile(std::size_t tile) {
     (void)files_[*oldest].file.Close();
     open_.erase(oldest);
   }
-  slot.file = std::move(file);
+  slot.file = std::move(opened.File);
   open_.push_back(tile);
-  return fd;
+  return slot.file.Descriptor();
 }
 
 bool TileSetReader::Open(const SampleBlock& area) {
@@ -123,6 +105,8 @@ bool TileSetReader::Open(const SampleBlock& area) {
   }
   return true;
 }
+
+std::string TileSetReader::OpenFailure() const { return set_->IsSingleTile() ? kCannotOpenFile : openError_; }
 
 std::vector<std::string> TileSetReader::Close() {
   std::vector<std::string> failures;

@@ -47,12 +47,11 @@ struct SampleBlock {
 // opened.
 inline constexpr char kCannotOpenFile[] = "Can not open file";
 
-// The samples could not be opened; nothing was written. The message is
-// kCannotOpenFile for a single tile, the reason naming the file for a tile
-// of a set.
+// The samples could not be opened; nothing was written. The message is the
+// reader's OpenFailure().
 class SamplesNotLoaded : public Error {
  public:
-  explicit SamplesNotLoaded(const std::string& reason = "") : Error(reason.empty() ? kCannotOpenFile : reason) {}
+  using Error::Error;
 };
 
 // A tile's file could not be opened or read while its samples were wanted;
@@ -75,17 +74,18 @@ class TileSetReader {
 
   const TileSet& Set() const { return *set_; }
 
-  // Opens the tiles that area's rectangle touches (a single tile's, whatever
-  // the area), read-only and never created, each with a shared lock (flock)
-  // that keeps cooperating writers out while it is open, and checks that
-  // each holds its samples. False when one cannot be opened (it is missing,
-  // empty, not a regular file, or a writer holds it): UnopenedPath() names
-  // it and nothing is left open. A tile whose file is too short for its
-  // samples raises RequireSampleBytes's Error, nothing left open either.
+  // Opens the tiles that area's rectangle touches (a single tile's whatever
+  // the area, even an empty one), as OpenSampleFile opens them, and checks
+  // that each holds its samples. False when one cannot be opened (it is
+  // missing, empty, not a regular file, or a writer holds it): UnopenedPath()
+  // names it and nothing is left open. A tile whose file is too short for
+  // its samples raises RequireSampleBytes's Error, nothing left open either.
   bool Open(const SampleBlock& area);
   const std::string& UnopenedPath() const { return unopened_; }
-  // Why it could not be opened: "Can not open <path>: <reason>".
-  const std::string& OpenFailure() const { return openError_; }
+  // What the user is told when Open failed: kCannotOpenFile for a single
+  // tile, as it always was; for a tile of a set, which of its files and
+  // why: "Can not open <path>: <reason>".
+  std::string OpenFailure() const;
 
   // Fills out (block.Rows x block.Cols samples, row after row) with the
   // block's samples in the host's byte order, and the set's no-data code

@@ -21,6 +21,12 @@ CommandLine ToolCommandLine(ToolFlags& flags) {
 int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run) {
+  if (const std::optional<int> answered = ReadToolLine(program, usage, argc, argv, parse)) return *answered;
+  return RunToolWork(program, run);
+}
+
+std::optional<int> ReadToolLine(const char* program, const char* usage, int argc, char** argv,
+                                const std::function<ToolFlags(const std::vector<std::string>&)>& parse) {
   const ProgramText text{program, OROLITH_VERSION, usage};
   ToolFlags flags;
   try {
@@ -28,9 +34,13 @@ int ToolMain(const char* program, const char* usage, int argc, char** argv,
   } catch (const UsageError& e) {
     return UsageFailure(text, e.what());
   }
-  if (const std::optional<int> answered = HelpOrVersion(text, flags)) return *answered;
+  return HelpOrVersion(text, flags);
+}
+
+int RunToolWork(const char* program, const std::function<int()>& run) {
   // Before the work starts any thread of its own.
   EndOnInterrupt();
+  FailWritesPastTheFileSizeLimit();
   // Numbers are written with the user's separator, read once here.
   UseLocaleDecimalSeparator();
   ToolDialogs dialogs(program);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ CommandLine ToolCommandLine(ToolFlags& flags);
 int ToolMain(const char* program, const char* usage, int argc, char** argv,
              const std::function<ToolFlags(const std::vector<std::string>&)>& parse,
              const std::function<int()>& run);
+
+// ToolMain's two halves, for a tool that decides between them where its
+// work is done. The first reads the line: the exit status when that ends the
+// run (a usage error, --help, --version), else nullopt.
+std::optional<int> ReadToolLine(const char* program, const char* usage, int argc, char** argv,
+                                const std::function<ToolFlags(const std::vector<std::string>&)>& parse);
+// The second does the work.
+int RunToolWork(const char* program, const std::function<int()>& run);
 
 // The same for a tool whose parse gives its Options and whose run takes them.
 template <typename Options, typename Run>

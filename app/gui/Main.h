@@ -1,32 +1,34 @@
 // The main window: a directory tree to reach a tile, the tile's summary, four
-// spin edits for the edges of the window to convert, and the conversions.
+// spin edits for the edges of the window to convert, and the commands. The
+// work behind the commands is done by classes of its own, which the window
+// owns and calls: loading a tile (LoadedTile), running a conversion
+// (ConversionRunner), remembering places and recent tiles (WindowMemory),
+// taking drops (TileDropTarget) and keeping the preview (PreviewLink).
 #pragma once
 
 #include <QMainWindow>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "conversion/Conversion.h"
+#include "app/LoadedTile.h"
 #include "app/TileEdges.h"
-#include "sources/TileHeader.h"
-#include "sources/TileSet.h"
-#include "app/gui/ConversionJob.h"
-#include "app/gui/TilePreviewView.h"
+#include "app/gui/ConversionRunner.h"
+#include "app/gui/PreviewLink.h"
+#include "app/gui/RasterFileChoice.h"
 #include "app/gui/WindowAroundDialog.h"
+#include "conversion/Conversion.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
+#include "sources/TileHeader.h"
+#include "sources/TileSet.h"
 
 class QAction;
-class QDragEnterEvent;
-class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
-class QMimeData;
 class QProgressBar;
 class QStatusBar;
 
@@ -41,8 +43,10 @@ class DriveSelector;
 class FormScale;
 class ProgramSettings;
 class ReadingMenu;
+class TileDropTarget;
 class TilePreviewWindow;
 class WidgetProgressBar;
+class WindowMemory;
 
 // A label whose caption is kept exactly as set (the summary ends its lines
 // with a lone carriage return) and shown with real line breaks.
@@ -63,8 +67,11 @@ class CaptionLabel : public QWidget {
   QSize room_;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private ConversionRunner::Window {
   Q_OBJECT
+  // First: TileHeader and TileFilePath below are its fields.
+  LoadedTile FSource;
+
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
@@ -112,10 +119,10 @@ class TForm1 : public QMainWindow {
   // State of the converter for the whole run: the loaded tile's header (a
   // set's box) and the sample file the last conversion of a single tile
   // read. The samples themselves belong to each conversion while it runs.
-  DemTileHeader TileHeader{};
-  std::string TileFilePath;
+  DemTileHeader& TileHeader = FSource.Header;
+  std::string& TileFilePath = FSource.SampleFile;
   // The tile set loaded last; null for a tile, and while none is loaded.
-  const std::shared_ptr<const TileSet>& LoadedSet() const { return FLoadedSet; }
+  const std::shared_ptr<const TileSet>& LoadedSet() const { return FSource.Set(); }
 
   // Event handlers.
   void FormCreate();
@@ -135,7 +142,7 @@ class TForm1 : public QMainWindow {
   void About1Click();
 
   // Opens the tree on the directory dir and loads the tile there, as a
-  // double-click on it does (a directory without a tile takes the load's
+  // double-click does (a directory without a tile takes the load's
   // failure path, and the tree still shows it).
   void OpenTile(const QString& dir);
 
@@ -145,14 +152,7 @@ class TForm1 : public QMainWindow {
   // it was open. What the window shows stays as at any start.
   void UseSettings(ProgramSettings* settings);
   // The tiles and sets loaded last, newest first ("Recent tiles").
-  const std::vector<std::string>& RecentTiles() const { return FRecentTiles; }
-  // A recent tile chosen: loaded as a double-click does, or, when it is no
-  // longer there, taken off the list with a message.
-  void OpenRecentTile(const std::string& dir);
-  // A tile or set directory, or one of a tile's files, dropped on either
-  // window: loaded as a double-click on its directory does. False when the
-  // drop holds none, or the tree is locked by a conversion.
-  bool OpenDropped(const QMimeData* data);
+  const std::vector<std::string>& RecentTiles() const;
 
   // Writes the edges given into the spin edits, as if typed, in the order
   // north, south, west, east.
@@ -162,18 +162,17 @@ class TForm1 : public QMainWindow {
   Edges<float> EdgeValues() const;
   // True from the start of a conversion (the text, the Surfer 6 grid or
   // another format) until the controls are back.
-  bool ConversionRunning() const { return bConversionRunning; }
+  bool ConversionRunning() const { return FConversions->Running(); }
   // The tile preview once "Tile preview" has opened it; null before.
-  TilePreviewWindow* Preview() const { return FPreview; }
+  TilePreviewWindow* Preview() const { return FPreviewLink.Preview(); }
 
   ProgressBar& Progress();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
+  // The layout (MainLayout.cpp).
   void BuildMenu();
   void BuildControls();
   void BuildTileChoice(QWidget* client, const FormScale& scale);
@@ -182,62 +181,33 @@ class TForm1 : public QMainWindow {
   void BuildEdgePanel(QWidget* client, const FormScale& scale);
   void BuildStatusBar(const FormScale& scale);
 
-  // The header just read into TileHeader, from directory: its summary, the
-  // edges set up and shown. Raises what the edges' change handler raises.
-  void ShowLoadedTile(const std::string& directory);
-  // The loaded set (by its overview) or tile in the open preview.
-  void ShowLoadedInPreview();
+  // The header just read, from directory (anotherTile: not the one shown
+  // before): its summary, the edges set up and shown. Raises what the
+  // edges' change handler raises.
+  void ShowLoadedTile(const std::string& directory, bool anotherTile);
   void LoadFailed();
   static void ApplyEdge(TSpinExt* edit, const EdgeSetup& setup);
-  // How far the selection arithmetic counts: a set's box is wider than a tile.
-  const SelectionLimits& Limits() const;
-  // What a conversion reads: the loaded set while the tree still shows its
-  // directory, else the loaded header with the sample file of the tree's
-  // directory, as for a tile always.
-  std::shared_ptr<const TileSet> ConversionSource();
   // The spin edits and check boxes that stand only while a tile is loaded,
   // in the order they are shown.
   std::array<QWidget*, 6> EdgeControls() const;
   void SetEdgeControlsVisible(bool visible);
   void ScaleIncrements(int factor);
 
-  void SetConversionCommandsEnabled(bool enabled);
-  void LockForConversion();
-  void UnlockAfterConversion();
-  // What the grid conversions share: the window planned (its errors
-  // shown), the output chosen (nothing: the user cancelled), then the
-  // conversion into the sink makeSink makes for it on a worker.
-  using MakeSink = std::function<SinkMaker(const std::string& output)>;
-  void StartGridExport(const std::function<std::optional<std::string>()>& chooseOutput, const MakeSink& makeSink);
-  // Runs request into makeSink's sink on a worker, the window locked until
-  // it ends.
-  void StartConversion(ConversionRequest request, SinkMaker makeSink);
-  // The save dialog of "To other format...": one file type per format, the
-  // one last chosen shown first. The file and GDAL's name for its format.
-  std::optional<std::string> ChooseRasterFile(std::string& driver);
-  // However a conversion ends, on the user-interface thread.
-  void ConversionEnded(const ConversionOutcome* outcome);
-
-  void AddRecentTile(const std::string& dir);
-  void RebuildRecentMenu();
-  // The list into the settings, and the settings into their file.
-  void SaveRecentTiles();
-  void SaveWindows();
-  // A settings file that cannot be read or written is told of once.
-  void ReportSettingsProblem();
+  // What a conversion with steps (the text's) or without (the grids') reads.
+  ConversionRequest RequestWith(std::optional<TextSteps> steps);
+  // The locks of a conversion (ConversionRunner::Window).
+  void SetConversionCommandsEnabled(bool enabled) override;
+  void SetEdgePanelShown(bool shown) override;
+  void ShowOutputFile(const std::string& path) override;
 
   QLabel* FStatusPanels[2];
   std::unique_ptr<WidgetProgressBar> FProgress;
-  std::unique_ptr<ConversionJob> FConversion;
-  bool bConversionRunning = false;
-  bool bTextConversion = false;  // the one running is the text's
-  int FRasterFormatIndex = 0;  // in OfferedRasterFormats()
-  // The preview and the tile it follows (empty while none is loaded).
-  TilePreviewWindow* FPreview = nullptr;
-  std::string FLoadedTileDir;
-  std::shared_ptr<const TileSet> FLoadedSet;
-  ProgramSettings* FSettings = nullptr;
-  std::vector<std::string> FRecentTiles;
+  PreviewLink FPreviewLink;
+  // Made once the controls they use are.
+  std::unique_ptr<WindowMemory> FMemory;
+  std::unique_ptr<ConversionRunner> FConversions;
+  TileDropTarget* FDrops = nullptr;  // a child of the window
+  RasterFileChoice FRasterFile;
   // What "Window around point" held when last closed with OK (the centre
   // only while the same tile stays loaded).
   std::optional<WindowAroundDialog::Entries> FWindowAroundEntries;

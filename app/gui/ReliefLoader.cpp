@@ -34,15 +34,12 @@ ReliefLoader::~ReliefLoader() {
 }
 
 void ReliefLoader::Load(const DemTileHeader& header, const std::string& samplePath) {
-  Enqueue({header, samplePath, nullptr, {}, std::nullopt});
+  LoadSet(TileSet::SingleTile(header, samplePath));
 }
 
 void ReliefLoader::LoadSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options,
                            std::optional<FirstView> first) {
-  if (set->IsSingleTile())
-    Enqueue({set->Box(), set->Tiles().front().SamplePath, nullptr, options, first});
-  else
-    Enqueue({set->Box(), "", std::move(set), options, first});
+  Enqueue({std::move(set), options, first});
 }
 
 void ReliefLoader::Enqueue(Request request) {
@@ -100,17 +97,13 @@ void ReliefLoader::LoadRequest(const Request& request) {
   Loaded loaded;
   std::string error;
   try {
-    if (request.set) {
-      loaded.relief = TileSetRelief::Build(request.set, request.options, &abandon_);
-    } else if (auto pyramid = LoadReliefPyramid(request.header, request.samplePath, &abandon_)) {
-      loaded.relief = TileSetRelief::OfTile(std::move(pyramid));
-    }
+    loaded.relief = TileSetRelief::Load(request.set, request.options, &abandon_);
     if (!loaded.relief) return;  // abandoned for a newer request, or cancelled
     if (request.first) {
       loaded.view = request.first->view;
       std::vector<ChunkKey> missing;
       loaded.relief->Render(loaded.view, request.first->background, loaded.picture, &missing);
-      if (!missing.empty() && request.set) {
+      if (!missing.empty()) {
         // Read here too, the first picture comes whole; the files are
         // closed again before it is delivered.
         try {

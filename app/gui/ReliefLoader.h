@@ -60,8 +60,9 @@ class ReliefLoader {
   ReliefLoader(const ReliefLoader&) = delete;
   ReliefLoader& operator=(const ReliefLoader&) = delete;
 
+  // A single tile's pyramid.
   void Load(const DemTileHeader& header, const std::string& samplePath);
-  // A set's overview; a single tile's pyramid, as Load reads it.
+  // The set's relief, as TileSetRelief::Load reads it.
   void LoadSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options = {},
                std::optional<FirstView> first = std::nullopt);
   // Reads sample (first, when given) and then chunks, in their order, into
@@ -74,9 +75,7 @@ class ReliefLoader {
 
  private:
   struct Request {
-    DemTileHeader header;
-    std::string samplePath;
-    std::shared_ptr<const TileSet> set;  // null: the tile above
+    std::shared_ptr<const TileSet> set;
     TileSetRelief::Options options;
     std::optional<FirstView> first;
     std::uint64_t number = 0;

@@ -18,8 +18,6 @@ namespace {
 
 constexpr char kCaption[] = "Tile preview";
 constexpr char kNoTile[] = "No tile loaded";
-constexpr char kLoading[] = "Reading the tile's samples...";
-constexpr char kLoadingSet[] = "Reading an overview of the tiles...";
 
 }  // namespace
 
@@ -69,14 +67,12 @@ void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string&
 }
 
 void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {
-  // A tile is named by its directory, which holds its sample file.
-  const std::string& samples = set->Tiles().front().SamplePath;
-  const std::string dir = set->IsSingleTile() ? samples.substr(0, samples.rfind('/')) : set->Directory();
-  setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(dir)));
+  // A tile or a set is named by its directory.
+  setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(set->Directory())));
   // A window not shown yet lays out its view only when shown: at the size
   // it will be shown at, the first picture is the one it shows.
   layout()->activate();
-  view_->SetTile(set->Box(), set->IsSingleTile() ? kLoading : kLoadingSet, set->TurnCols());
+  view_->SetTile(set->Box(), TileSetRelief::LoadingText(*set), set->TurnCols());
   // The worker draws the first picture too, for the view shown now.
   loader_->LoadSet(std::move(set), options, ReliefLoader::FirstView{view_->CurrentView(), view_->Background()});
 }

@@ -159,6 +159,14 @@ double TilePreviewView::YAt(double v) const { return ImageArea().top() + originY
 
 QPointF TilePreviewView::TileOrigin() const { return {XAt(0), YAt(0)}; }
 
+double TilePreviewView::XOfLongitude(double longitude) const {
+  return XAt((longitude - header_.UpperLeftLon) / header_.StepLon + 0.5);
+}
+
+double TilePreviewView::YOfLatitude(double latitude) const {
+  return YAt((header_.UpperLeftLat - latitude) / header_.StepLat + 0.5);
+}
+
 double TilePreviewView::FitScale() const {
   const QRect area = ImageArea();
   if (!hasTile_ || area.width() <= 0 || area.height() <= 0) return 1;
@@ -325,12 +333,12 @@ void TilePreviewView::PaintLongitudeTicks(QPainter& painter, const QRectF& tile)
   const DemTileHeader& h = header_;
   const QFontMetrics fm = fontMetrics();
   const double lonStep = NiceStep((fm.horizontalAdvance("-000.000") + 12) * h.StepLon / scale_);
-  const double west = h.UpperLeftLon + UAt(tile.left()) * h.StepLon;
-  const double east = h.UpperLeftLon + UAt(tile.right()) * h.StepLon;
+  const double west = h.UpperLeftLon + (UAt(tile.left()) - 0.5) * h.StepLon;
+  const double east = h.UpperLeftLon + (UAt(tile.right()) - 0.5) * h.StepLon;
   if (!FewTicks(west, east, lonStep)) return;
   for (double i = std::ceil(west / lonStep - kHair); i * lonStep <= east + kHair * lonStep; ++i) {
     const double lon = i * lonStep;
-    const double x = std::round(XAt((lon - h.UpperLeftLon) / h.StepLon));
+    const double x = std::round(XOfLongitude(lon));
     painter.drawLine(QPointF(x, tile.top() - kTickLength), QPointF(x, tile.top() - 1));
     painter.drawLine(QPointF(x, tile.bottom() + 1), QPointF(x, tile.bottom() + kTickLength));
     const QString label = QString::fromStdString(FormatGeneral(lon));
@@ -344,12 +352,12 @@ void TilePreviewView::PaintLatitudeTicks(QPainter& painter, const QRectF& tile) 
   const DemTileHeader& h = header_;
   const QFontMetrics fm = fontMetrics();
   const double latStep = NiceStep(fm.height() * 2.5 * h.StepLat / scale_);
-  const double north = h.UpperLeftLat - VAt(tile.top()) * h.StepLat;
-  const double south = h.UpperLeftLat - VAt(tile.bottom()) * h.StepLat;
+  const double north = h.UpperLeftLat - (VAt(tile.top()) - 0.5) * h.StepLat;
+  const double south = h.UpperLeftLat - (VAt(tile.bottom()) - 0.5) * h.StepLat;
   if (!FewTicks(south, north, latStep)) return;
   for (double i = std::ceil(south / latStep - kHair); i * latStep <= north + kHair * latStep; ++i) {
     const double lat = i * latStep;
-    const double y = std::round(YAt((h.UpperLeftLat - lat) / h.StepLat));
+    const double y = std::round(YOfLatitude(lat));
     painter.drawLine(QPointF(tile.left() - kTickLength, y), QPointF(tile.left() - 1, y));
     painter.drawLine(QPointF(tile.right() + 1, y), QPointF(tile.right() + kTickLength, y));
     const QString label = QString::fromStdString(FormatGeneral(lat));

@@ -4,6 +4,13 @@
 // one; the wheel zooms about the cursor; the middle button, or the left one
 // with Space held, pans; F fits the whole tile again.
 //
+// Each sample is drawn as its cell, centred on its position and reaching half
+// a step either way, so the ticks stand in the middle of the cells of the
+// samples at their positions, a new selection takes the samples whose cells
+// the dragged pixels cover, and the selection is drawn around the cells of
+// the samples the grids take (its edges lie on the positions of the first
+// sample taken and of the one past the last).
+//
 // A tile set is shown as one tile covering its box. On a set that goes
 // round the globe a selection across the 180th meridian is drawn in two
 // parts; its edges are dragged where they are drawn.
@@ -75,6 +82,10 @@ class TilePreviewView : public QWidget {
   // widget.
   double Scale() const { return scale_; }
   QPointF TileOrigin() const;
+  // Where a longitude and a latitude lie in the widget: the position of
+  // column k lies in the middle of the column's cell.
+  double XOfLongitude(double longitude) const;
+  double YOfLatitude(double latitude) const;
   // The rectangle drawn now: the selection, or the drag's while one runs.
   // Empty without a tile. A selection drawn in two parts gives its first,
   // from its western edge to the box's east edge.
@@ -112,7 +123,9 @@ class TilePreviewView : public QWidget {
  private:
   enum class Drag { None, NewSelection, Edges, Pan };
 
-  // Sample space (u east, v south, in samples) from widget coordinates and back.
+  // Cell space (u east, v south, in samples from the tile's north-west
+  // corner: the cell of row r and column k covers [k - 1, k) x [r - 1, r))
+  // from widget coordinates and back.
   double UAt(double x) const;
   double VAt(double y) const;
   double XAt(double u) const;

@@ -29,7 +29,7 @@ QString HelpText(const WindowFrame& frame) {
       "Kilometres are measured on a spherical earth of radius 6371.0088 km: north and south along the "
       "meridian, east and west along the centre's parallel. The window takes every sample whose cell the "
       "box touches, cut at the %1's edges.")
-      .arg(frame.Noun());
+      .arg(frame.Noun);
 }
 
 QString Count(std::int64_t n) { return QString::fromStdString(FormatInteger(n)); }
@@ -180,7 +180,7 @@ void WindowAroundDialog::Revalidate() {
       const TileWindow w =
           TileWindowOf(header_, BoxAround(static_cast<double>(lat.Value), static_cast<double>(lon.Value), size), frame_);
       QString text = "Rows " + Count(w.NorthBoundary + 1) + " to " + Count(w.SouthBoundary) + " and columns " +
-                     Count(w.WestBoundary + 1) + " to " + Count(w.EastBoundary) + " of the " + frame_.Noun() + ": " +
+                     Count(w.WestBoundary + 1) + " to " + Count(w.EastBoundary) + " of the " + frame_.Noun + ": " +
                      Count(w.SouthBoundary - w.NorthBoundary) + " x " + Count(w.EastBoundary - w.WestBoundary) +
                      " samples.";
       if (!w.CutMessage.empty()) text += " " + QString::fromStdString(w.CutMessage);

@@ -190,6 +190,17 @@ std::shared_ptr<const TileSetRelief> TileSetRelief::Build(std::shared_ptr<const 
                                                                 options.CacheBytes));
 }
 
+std::shared_ptr<const TileSetRelief> TileSetRelief::Load(std::shared_ptr<const TileSet> set, const Options& options,
+                                                         const std::atomic<bool>* cancel) {
+  if (!set->IsSingleTile()) return Build(std::move(set), options, cancel);
+  std::shared_ptr<const ReliefPyramid> pyramid = LoadReliefPyramid(set->Box(), set->Tiles().front().SamplePath, cancel);
+  return pyramid ? OfTile(std::move(pyramid)) : nullptr;
+}
+
+const char* TileSetRelief::LoadingText(const TileSet& set) {
+  return set.IsSingleTile() ? "Reading the tile's samples..." : "Reading an overview of the tiles...";
+}
+
 std::int64_t TileSetRelief::LevelRows(int level) const { return CeilShift(std::max(Box().NumRow, 0), level); }
 std::int64_t TileSetRelief::LevelCols(int level) const { return CeilShift(std::max(Box().NumCol, 0), level); }
 

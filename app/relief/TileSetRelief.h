@@ -103,6 +103,15 @@ class TileSetRelief {
   static std::shared_ptr<const TileSetRelief> Build(std::shared_ptr<const TileSet> set, const Options& options,
                                                     const std::atomic<bool>* cancel = nullptr);
 
+  // The relief a picture of the whole set starts from: a single tile's
+  // pyramid, its samples read whole as they always were (LoadReliefPyramid),
+  // or a set's overview (Build). Raises what those raise; null when cancel
+  // is set on the way.
+  static std::shared_ptr<const TileSetRelief> Load(std::shared_ptr<const TileSet> set, const Options& options,
+                                                   const std::atomic<bool>* cancel = nullptr);
+  // What Load reads, for the user waiting for it.
+  static const char* LoadingText(const TileSet& set);
+
   const DemTileHeader& Box() const { return overview_->Header(); }
   // Columns of one turn round the globe; 0 when the box does not wrap.
   std::int64_t TurnCols() const { return set_ ? set_->TurnCols() : 0; }

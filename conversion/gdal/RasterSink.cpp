@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -54,10 +55,17 @@ class GdalMessages {
 
   std::vector<std::string> failures;
   std::vector<std::string> warnings;
+  // Where the first failure came with the system's refusal of a write for
+  // want of room (a file size limit, a full disk, a quota), that reason.
+  std::optional<int> roomRefused;
 
  private:
   static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text) {
+    const int reason = errno;
     auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+    if ((level == CE_Failure || level == CE_Fatal) && self->failures.empty() &&
+        (reason == EFBIG || reason == ENOSPC || reason == EDQUOT))
+      self->roomRefused = reason;
     // Some formats add the place in GDAL's source on lines of their own.
     std::string line(text, std::strcspn(text, "\n"));
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
@@ -186,6 +194,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
 
   StagedOutput staged(path);
   messages.failures.clear();
+  messages.roomRefused.reset();
   GDALDataset* written =
       driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &CopyProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.
@@ -193,6 +202,12 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
 
   progress.CheckStop();
   if (source->ReadFailure()) throw Error(*source->ReadFailure());
+  if (!written || !messages.failures.empty()) {
+    // Formats word the system's refusals their own way, when they say
+    // anything: the file size limit and a full disk are named as such.
+    if (staged.ReachedFileSizeLimit()) throw cannotWrite(std::strerror(EFBIG));
+    if (messages.roomRefused) throw cannotWrite(std::strerror(*messages.roomRefused));
+  }
   if (!written || !messages.failures.empty())
     throw cannotWrite(staged.InTargetTerms(messages.failures.empty() ? "GDAL could not write it"
                                                                       : messages.failures.front()));

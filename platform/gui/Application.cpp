@@ -1,10 +1,14 @@
 #include "platform/gui/Application.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Interruption.h"
 
 namespace orolith {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // The window's conversions tell of a file size limit as of any failed write.
+  FailWritesPastTheFileSizeLimit();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

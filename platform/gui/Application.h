@@ -1,5 +1,6 @@
 // The application object. An error that escapes an event handler is shown in
-// an error box and the event loop goes on with the next event.
+// an error box and the event loop goes on with the next event; a write past
+// the file size limit fails as any write may (FailWritesPastTheFileSizeLimit).
 #pragma once
 
 #include <QApplication>

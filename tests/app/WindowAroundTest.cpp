@@ -53,22 +53,33 @@ struct Case {
   const char* cut;
 };
 
-TEST(TileWindowOf, TakesTheSamplesWhoseCellsTheBoxTouches) {
+// A sample's cell is centred on its position: rows at 50, 49.75, ... 48.25
+// with cells 0.125 north and south of them, columns at 6, 6.25, ... 8.25
+// with cells 0.125 west and east. Boundaries as TileWindow counts them.
+TEST(TileWindowOf, TakesTheSamplesWhoseCellsReachIntoTheBox) {
   const DemTileHeader h = QuarterDegreeTile();
   const Case cases[] = {
       // Edges on sample positions: exactly the samples inside, rows 3..5
       // (49.5 .. 49.0) and columns 3..5 (6.5 .. 7.0).
       {"on positions", {49.5, 49.0, 6.5, 7.0}, 2, 5, 2, 5, ""},
-      // Between positions: row 3's cell (49.25, 49.5] and column 3's cell
-      // [6.5, 6.75) reach into the box, row 5's (48.75, 49.0] does not.
-      {"between positions", {49.4, 49.1, 6.6, 6.9}, 2, 4, 2, 4, ""},
+      // Within half a step: row 3's cell reaches down to 49.375, row 5's up
+      // to 49.125; column 3's east to 6.625, column 5's west to 6.875.
+      {"between positions", {49.4, 49.1, 6.6, 6.9}, 2, 5, 2, 5, ""},
+      // Just more than half a step: those cells end short of the box.
+      {"half a step short", {49.37, 49.13, 6.63, 6.87}, 3, 4, 3, 4, ""},
       // A box narrower than a sample still takes the one it lies in.
       {"inside one cell", {49.45, 49.4, 6.55, 6.6}, 2, 3, 2, 3, ""},
+      // Edges on the borders of row 3's and column 3's cell: that cell alone.
+      {"on cell borders", {49.625, 49.375, 6.375, 6.625}, 2, 3, 2, 3, ""},
+      // No thicker than a line on a border: the cell south and east of it.
+      {"a line on a border", {49.625, 49.625, 6.375, 6.375}, 2, 3, 2, 3, ""},
       {"the whole tile", {50, 48.25, 6, 8.25}, 0, 8, 0, 10, ""},
-      // Only the last row's and column's cells: the box's corner touches them.
-      {"south-east corner", {48.25, 40, 8.25, 9}, 7, 8, 9, 10, "The window was cut at the tile's southern and eastern edges."},
-      {"north-west", {51, 49.6, 5, 6.3}, 0, 2, 0, 2, "The window was cut at the tile's northern and western edges."},
-      {"west only", {49.5, 49.0, 5.9, 6.5}, 2, 5, 0, 3, "The window was cut at the tile's western edge."},
+      // The tile's cells reach half a step past its outer samples.
+      {"the tile's cells", {50.125, 48.125, 5.875, 8.375}, 0, 8, 0, 10, ""},
+      // Only the last row's and column's cells reach into the box.
+      {"south-east corner", {48.2, 40, 8.3, 9}, 7, 8, 9, 10, "The window was cut at the tile's southern and eastern edges."},
+      {"north-west", {51, 49.6, 5, 6.3}, 0, 3, 0, 2, "The window was cut at the tile's northern and western edges."},
+      {"west only", {49.5, 49.0, 5.8, 6.5}, 2, 5, 0, 3, "The window was cut at the tile's western edge."},
       {"all round", {60, 40, 0, 10}, 0, 8, 0, 10,
        "The window was cut at the tile's northern, southern, western and eastern edges."},
   };
@@ -79,9 +90,10 @@ TEST(TileWindowOf, TakesTheSamplesWhoseCellsTheBoxTouches) {
     EXPECT_EQ(w.WestBoundary, c.west) << c.what;
     EXPECT_EQ(w.EastBoundary, c.east) << c.what;
     EXPECT_EQ(w.CutMessage, c.cut) << c.what;
-    // The values are where the drag puts the same boundaries, and the
-    // conversions take exactly rows north + 1 .. south and columns west + 1
-    // .. east from them (the last index is exclusive).
+    // The values lie on the positions of the first sample taken and of the
+    // one past the last, as the drag puts them, and the selection from them
+    // takes rows north + 1 .. south and columns west + 1 .. east (the last
+    // index exclusive, as the grids count it).
     EXPECT_EQ(w.North, NorthSouthEdgeAt(h, c.north)) << c.what;
     EXPECT_EQ(w.East, WestEastEdgeAt(h, c.east)) << c.what;
     const SelectionWindow s = ComputeSelectionWindow(h, w.North, w.South, w.West, w.East);
@@ -95,10 +107,12 @@ TEST(TileWindowOf, TakesTheSamplesWhoseCellsTheBoxTouches) {
 TEST(TileWindowOf, RefusesABoxBesideTheTile) {
   const DemTileHeader h = QuarterDegreeTile();
   const LatLonBox beside[] = {
-      {49, 48, 8.5, 9},     // east of it: the last column's cell ends at 8.5
-      {49, 48, 4, 5.9},     // west
-      {52, 50.01, 6, 7},    // north
-      {47, 46, 6, 7},       // south: the last row's cell ends above 48
+      {49, 48, 8.4, 9},        // east of it: the last column's cell ends at 8.375
+      {49, 48, 8.375, 9},      // on that border
+      {49, 48, 4, 5.87},       // west: the first column's cell starts at 5.875
+      {52, 50.13, 6, 7},       // north: the first row's cell ends at 50.125
+      {50.2, 50.125, 6, 7},    // on that border
+      {48.12, 46, 6, 7},       // south: the last row's cell ends at 48.125
       {NAN, 48, 6, 7},
   };
   for (const LatLonBox& box : beside) {
@@ -118,16 +132,17 @@ TEST(TileWindowOf, RefusesABoxBesideTheTile) {
 // the north-west sample at 90 N, 180 W, so the last column lies at 179 E.
 TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
   const DemTileHeader h = test::TileHeaderOf(180, 360, 90, -180, 1, 1);
-  const WindowFrame globe{true, 360};
+  const WindowFrame globe{"set", 360};
   const struct {
     const char* what;
     LatLonBox box;
     std::int64_t west, east;
   } cases[] = {
-      // Columns 359 (178 E) to 362 (181 E, one turn past 179 W).
-      {"given east", {10, 9, 178.5, 181.5}, 358, 362},
-      {"given west", {10, 9, -181.5, -178.5}, 358, 362},
-      {"a turn away", {10, 9, 538.5, 541.5}, 358, 362},
+      // Columns 359 (178 E) to 362 (181 E, one turn past 179 W), whose
+      // cells reach from 177.5 to 181.5.
+      {"given east", {10, 9, 178.2, 181.3}, 358, 362},
+      {"given west", {10, 9, -181.8, -178.7}, 358, 362},
+      {"a turn away", {10, 9, 538.2, 541.3}, 358, 362},
       // Wider than a turn: one turn from where its west edge falls.
       {"wider than the globe", {10, 9, -200, 200}, 340, 700},
   };
@@ -140,7 +155,7 @@ TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
     EXPECT_EQ(w.East, WestEastEdgeAt(h, c.east)) << c.what;
   }
   // The edits take the window past the box's east edge as it stands.
-  const TileWindow across = TileWindowOf(h, {10, 9, 178.5, 181.5}, globe);
+  const TileWindow across = TileWindowOf(h, {10, 9, 178.2, 181.3}, globe);
   EXPECT_FLOAT_EQ(across.East, 182);
   EXPECT_LE(across.East, EdgesForTile(h, true).East.MaxValue());
   const SelectionWindow s = ComputeSelectionWindow(h, across.North, across.South, across.West, across.East);
@@ -149,7 +164,7 @@ TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
 
   // The same box on the same box that does not wrap is cut, and the user is
   // told of the set's edges, not a tile's.
-  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.5, 181.5}, {true, 0}).CutMessage,
+  EXPECT_EQ(TileWindowOf(h, {10, 9, 178.2, 181.3}, {"set", 0}).CutMessage,
             "The window was cut at the set's eastern edge.");
   EXPECT_EQ(TileWindowOf(h, {95, 89.5, 0, 1}, globe).CutMessage, "The window was cut at the set's northern edge.");
   try {
@@ -160,39 +175,28 @@ TEST(TileWindowOf, RoundTheGlobeTheWindowCrossesTheAntimeridian) {
   }
 }
 
-// The window around a point of the sample tile (LUX30's header): 20 km
-// around 49 36' N, 6 7' E holds every sample within 10 km north, south,
-// east and west, and one more row and column only where their cells reach
-// into the box.
+// 20 km around 49 36' N, 6 7' E on the sample tile (LUX30's header): the box
+// 49.5101 .. 49.6899 N, 5.97791 .. 6.25543 E reaches into the cells of the
+// samples from 49.6875 to 49.5125 N (rows 61 .. 82) and from 5.979167 to
+// 6.254167 E (columns 29 .. 62). The sample at 49.695833 has its cell from
+// 49.6917 up, north of the box; the one at 5.970833 its cell up to 5.975.
 TEST(TileWindowOf, TwentyKilometresAroundAPointOfTheSampleTile) {
   const DemTileHeader h = test::SmallTileHeader(90, 95);
-  const double lat = 49.6, lon = 6 + 7 / 60.0;
-  const LatLonBox box = BoxAround(lat, lon, {20, 20, SizeUnit::Kilometres});
+  const LatLonBox box = BoxAround(49.6, 6 + 7 / 60.0, {20, 20, SizeUnit::Kilometres});
+  EXPECT_NEAR(box.North, 49.68993, 1e-5);
+  EXPECT_NEAR(box.South, 49.51007, 1e-5);
+  EXPECT_NEAR(box.West, 5.97791, 1e-5);
+  EXPECT_NEAR(box.East, 6.25542, 1e-5);
   const TileWindow w = TileWindowOf(h, box);
   EXPECT_EQ(w.CutMessage, "");
-  for (int r = 1; r <= h.NumRow; ++r) {
-    const double y = RowLatitude(h, r);
-    const bool inside = y >= box.South && y <= box.North;
-    const bool reaches = y >= box.South && y - h.StepLat < box.North;  // its cell (y - step, y]
-    const bool taken = r > w.NorthBoundary && r <= w.SouthBoundary;
-    if (inside) {
-      EXPECT_TRUE(taken) << "row " << r << " at " << y;
-    }
-    EXPECT_EQ(taken, reaches) << "row " << r << " at " << y;
-  }
-  for (int k = 1; k <= h.NumCol; ++k) {
-    const double x = ColumnLongitude(h, k);
-    const bool inside = x >= box.West && x <= box.East;
-    const bool reaches = x + h.StepLon > box.West && x <= box.East;  // its cell [x, x + step)
-    const bool taken = k > w.WestBoundary && k <= w.EastBoundary;
-    if (inside) {
-      EXPECT_TRUE(taken) << "column " << k << " at " << x;
-    }
-    EXPECT_EQ(taken, reaches) << "column " << k << " at " << x;
-  }
-  // 10 km is 0.0899 degrees of latitude: some 21 or 22 rows of 30 seconds.
-  EXPECT_GE(w.SouthBoundary - w.NorthBoundary, 21);
-  EXPECT_LE(w.SouthBoundary - w.NorthBoundary, 23);
+  EXPECT_EQ(w.NorthBoundary, 60);
+  EXPECT_EQ(w.SouthBoundary, 82);
+  EXPECT_EQ(w.WestBoundary, 28);
+  EXPECT_EQ(w.EastBoundary, 62);
+  EXPECT_NEAR(RowLatitude(h, w.NorthBoundary + 1), 49.6875, 1e-9);
+  EXPECT_NEAR(RowLatitude(h, w.SouthBoundary), 49.5125, 1e-9);
+  EXPECT_NEAR(ColumnLongitude(h, w.WestBoundary + 1), 5.979167, 1e-6);
+  EXPECT_NEAR(ColumnLongitude(h, w.EastBoundary), 6.254167, 1e-6);
 }
 
 }  // namespace

@@ -238,8 +238,10 @@ TEST(TileSetReader, FilesThatFailAreNamed) {
     TileSetReader reader(set);
     EXPECT_TRUE(reader.Open({0, 0, 4, 4}));  // the north-west tile alone
     EXPECT_EQ(ReadBlock(reader, {1, 1, 1, 1})[0], 22);
+    EXPECT_TRUE(reader.Open({}));  // no area, no tile of a set
     EXPECT_FALSE(reader.Open({0, 0, 8, 8}));
     EXPECT_EQ(reader.UnopenedPath(), se);
+    EXPECT_EQ(reader.OpenFailure(), "Can not open " + se + ": No such file or directory");
     try {
       ReadBlock(reader, {6, 6, 1, 1});
       ADD_FAILURE() << "no error";
@@ -248,6 +250,13 @@ TEST(TileSetReader, FilesThatFailAreNamed) {
     }
   }
   EXPECT_FALSE(fs::exists(se));  // never created
+  {
+    // A single tile is opened whatever the area, and says what it always said.
+    TileSetReader reader(TileSet::SingleTile(HeaderAt(4, 4, 10, 10, 0.5), se));
+    EXPECT_FALSE(reader.Open({}));
+    EXPECT_EQ(reader.UnopenedPath(), se);
+    EXPECT_EQ(reader.OpenFailure(), kCannotOpenFile);
+  }
 
   // A writer holds the north-west tile.
   const int writer = ::open(nw.c_str(), O_RDONLY);

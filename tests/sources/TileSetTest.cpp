@@ -77,6 +77,7 @@ TEST(TileSet, FindsEveryKindOfTileInNameOrder) {
   const std::shared_ptr<const TileSet> s = DiscoverTileSet(set);
   ASSERT_TRUE(s);
   EXPECT_FALSE(s->IsSingleTile());
+  EXPECT_STREQ(s->Noun(), "set");
   EXPECT_EQ(s->Directory(), set);
   ASSERT_EQ(s->Tiles().size(), 3u);
   EXPECT_EQ(s->Tiles()[0].Name, "B");
@@ -273,6 +274,8 @@ TEST(TileSet, SingleTileIsASetOfOne) {
   const DemTileHeader h = HeaderAt(3, 4, 1, 2, 0.5);
   const std::shared_ptr<const TileSet> s = TileSet::SingleTile(h, "/tiles/T/T.dem");
   EXPECT_TRUE(s->IsSingleTile());
+  EXPECT_STREQ(s->Noun(), "tile");
+  EXPECT_EQ(s->Directory(), "/tiles/T");  // where its files lie
   EXPECT_EQ(s->Box().NumCol, 4);
   ASSERT_EQ(s->Tiles().size(), 1u);
   EXPECT_EQ(s->Tiles()[0].SamplePath, "/tiles/T/T.dem");

@@ -1,11 +1,18 @@
 // Runs a piece of a test in a child process as the unprivileged user
 // "nobody", where permissions hold as they do for users (the suite may run
 // as root, for whom they do not).
+//
+// That user reaches only what every user may: not the checkout when it lies
+// in a directory others cannot enter (a clone in root's home, mode 700). A
+// piece run as nobody works on copies (ReadableCopy) in a directory opened
+// to others, never on the checkout's own files.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +49,16 @@ inline std::optional<std::string> AsNobody(const std::function<std::string()>& w
     throw std::runtime_error("the child running as nobody did not end normally");
   if (WEXITSTATUS(status) == 2) return std::nullopt;
   return answer;
+}
+
+// A copy of the file from in dir (which others must be able to enter),
+// readable by every user; its path.
+inline std::string ReadableCopy(const std::string& from, const std::filesystem::path& dir) {
+  const std::filesystem::path to = dir / std::filesystem::path(from).filename();
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                       std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  return to.string();
 }
 
 }  // namespace orolith::test

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "tests/support/qt/ToolRunner.h"
 #include "app/gui/DirectoryTree.h"
@@ -28,6 +30,7 @@ namespace orolith {
 namespace {
 
 const std::string kTool = OROLITH_CONVERT_TOOL;
+const std::string kFullTool = OROLITH_CONVERT_FULL_TOOL;
 const std::string kTile = std::string(OROLITH_SAMPLES_DIR) + "/LUX30";
 
 // Edges as the user types them (with "."), and the steps; an empty edge is
@@ -221,10 +224,13 @@ TEST_F(ConvertTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(version.out.rfind("orolith-convert ", 0), 0u);
 }
 
-// The grid of the samples within 10 km east, west, north and south of
-// 49 36' N, 6 7' E, and of the row north and the column west whose cells
-// reach into that box: a degree of latitude is 111.19508 km on the sphere,
-// one of longitude that times cos 49.6 degrees.
+// 20 km around 49 36' N, 6 7' E on the sphere of 6371.0088 km: the box
+// 49.5101 .. 49.6899 N, 5.97791 .. 6.25543 E reaches into the cells (half a
+// step either way of each sample) of the samples from 49.6875 to 49.5125 N
+// and from 5.979167 to 6.254167 E: a grid of 34 x 22 nodes. The sample at
+// 49.695833 (its cell from 49.6917) and the one at 5.970833 (its cell to
+// 5.975) lie outside. The text of the same edges takes the row and the
+// column after the last, as its rule does: 35 x 23 samples.
 TEST_F(ConvertTool, GridAroundAPoint) {
   const std::string grid = tmp / "a.grd";
   const test::ToolRun run =
@@ -240,25 +246,31 @@ TEST_F(ConvertTool, GridAroundAPoint) {
   };
   const int cols = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
   const int rows = static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8;
-  const double minX = f64(8), maxX = f64(16), minY = f64(24), maxY = f64(32);
-  const double step = 0.00833333333333;
-  const double north = 49.6 + 10 / 111.19508, south = 49.6 - 10 / 111.19508;
-  const double east = 6 + 7 / 60.0 + 10 / (111.19508 * std::cos(49.6 * M_PI / 180));
-  const double west = 6 + 7 / 60.0 - 10 / (111.19508 * std::cos(49.6 * M_PI / 180));
-  // The southernmost and easternmost nodes are the last samples inside.
-  EXPECT_GE(minY, south - 1e-9);
-  EXPECT_LT(minY - step, south);
-  EXPECT_LE(maxX, east + 1e-9);
-  EXPECT_GT(maxX + step, east);
-  // The northernmost and westernmost are the first whose cells reach in.
-  EXPECT_GE(maxY, north - 1e-9);
-  EXPECT_LT(maxY - step, north);
-  EXPECT_LE(minX, west + 1e-9);
-  EXPECT_GT(minX + step, west);
-  EXPECT_EQ(rows, static_cast<int>(std::lround((maxY - minY) / step)) + 1);
-  EXPECT_EQ(cols, static_cast<int>(std::lround((maxX - minX) / step)) + 1);
-  EXPECT_EQ(run.out, FormatInteger(cols) + " columns x " + FormatInteger(rows) + " rows, heights " +
-                         FormatGeneral(f64(40)) + " to " + FormatGeneral(f64(48)) + "\n");
+  EXPECT_EQ(cols, 34);
+  EXPECT_EQ(rows, 22);
+  EXPECT_NEAR(f64(8), 5.979167, 1e-6);   // MinX
+  EXPECT_NEAR(f64(16), 6.254167, 1e-6);  // MaxX
+  EXPECT_NEAR(f64(24), 49.5125, 1e-9);   // MinY
+  EXPECT_NEAR(f64(32), 49.6875, 1e-9);   // MaxY
+  EXPECT_EQ(run.out, "34 columns x 22 rows, heights " + FormatGeneral(f64(40)) + " to " + FormatGeneral(f64(48)) +
+                         "\n");
+
+  const test::ToolRun text = test::RunTool(kTool, {"--text", tmp / "a.txt", "--row-step", "0", "--col-step", "0",
+                                                   "--around", "49\u00B036'N,6\u00B07'E", "--size", "20km", kTile});
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::set<std::string> latitudes, longitudes;
+  std::istringstream lines(test::ReadFile(tmp / "a.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t comma = line.find(',');
+    latitudes.insert(line.substr(0, comma));
+    longitudes.insert(line.substr(comma + 1, line.find(',', comma + 1) - comma - 1));
+  }
+  EXPECT_EQ(latitudes.size(), 23u);
+  EXPECT_EQ(longitudes.size(), 35u);
+  EXPECT_NEAR(std::stod(*latitudes.begin()), 49.504167, 1e-6);
+  EXPECT_NEAR(std::stod(*latitudes.rbegin()), 49.6875, 1e-9);
+  EXPECT_NEAR(std::stod(*longitudes.begin()), 5.979167, 1e-6);
+  EXPECT_NEAR(std::stod(*longitudes.rbegin()), 6.2625, 1e-6);
 
   // A radius of 10 km is the same square.
   const test::ToolRun radius =
@@ -529,6 +541,43 @@ TEST(ConvertToolHandOff, PlainToolLinksNoGdalAndHandsOverEveryWord) {
     for (const std::string& word : args) expected += "[" + word + "]";
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected);
+  }
+}
+
+// The full build is the plain one with more kinds of work, not a second
+// program: every line the plain build does itself (and every line it
+// refuses) gets the same status, words and file from the full build, run
+// here directly.
+TEST(ConvertToolBuilds, TheFullBuildDoesThePlainBuildsLinesAlike) {
+  test::TempDir tmp;
+  const std::string text = tmp / "out.txt", grid = tmp / "out.grd";
+  const std::vector<std::string> lines[] = {
+      {"--text", text, "--row-step", "3", "--col-step", "1", "--west", "6", "--north", "49°55'N", kTile},
+      {"--grid", grid, "--quiet", kTile},
+      {"--grid", grid, "--around", "49.45,5.75", "--size", "20km", kTile},  // cut by the tile: a message
+      {"--grid", grid, "--north", "49", "--south", "50", kTile},           // inverted: refused
+      {"--text", text, tmp / "no-tile"},                                    // nothing to load
+      {"--text", text, "--grid", grid, kTile},                             // a line that cannot be read
+      {"--grid", grid, "--row-step", "2", kTile},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& line : lines) {
+    std::string shown;
+    for (const std::string& word : line) shown += " " + word;
+    SCOPED_TRACE(shown);
+    test::ToolRun runs[2];
+    std::optional<std::string> written[2];
+    for (int build = 0; build < 2; ++build) {
+      std::filesystem::remove(text);
+      std::filesystem::remove(grid);
+      runs[build] = test::RunTool(build == 0 ? kTool : kFullTool, line);
+      for (const std::string& out : {text, grid})
+        if (std::filesystem::exists(out)) written[build] = test::ReadFile(out);
+    }
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_TRUE(written[1] == written[0]);  // (not printed: binary or long)
   }
 }
 

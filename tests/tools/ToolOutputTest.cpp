@@ -152,8 +152,13 @@ bool HandlesStops(pid_t pid) {
   return false;
 }
 
+// As a user meets it: the limit a shell's ulimit -f sets, and the signal it
+// sends at its default (RunTool). Every output, the rasters too, fails as a
+// write fails.
 TEST_F(ToolOutputs, FileSizeLimitStopsAWriteAndTheEarlierOutputStays) {
-  for (const ToolOutput& output : kOutputs) {
+  std::vector<ToolOutput> outputs(std::begin(kOutputs), std::end(kOutputs));
+  outputs.push_back({"raster", kConvert, {"--quiet", "--raster", "<out>", "--format", "GTiff", "<tile>"}});
+  for (const ToolOutput& output : outputs) {
     SCOPED_TRACE(output.name);
     const std::string out = tmp / "out/output";
     test::WriteFile(out, kEarlier);

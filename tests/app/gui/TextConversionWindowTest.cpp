@@ -6,9 +6,12 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "tests/support/ScriptedCalls.h"
 #include "tests/support/gui/WindowFixture.h"
 #include "tests/support/qt/Gdal.h"
 
@@ -155,6 +158,40 @@ TEST_F(TextConversionWindow, InvertedWindowIsRefusedAndTheOutputKept) {
   EXPECT_EQ(dialogs.Beeps(), 0);
   EXPECT_TRUE(Unlocked());
   EXPECT_FALSE(form.ProgressBar1->isVisibleTo(&form));
+}
+
+// A conversion refused for its samples gives the window back with the bar
+// hidden, whether it is refused before the bar is shown (a sample file
+// shorter than its header says) or while it stands (a read that fails).
+TEST_F(TextConversionWindow, SamplesThatCannotBeReadLeaveNoBarShown) {
+  const std::string tile = tmp / "SHORT";
+  std::filesystem::create_directories(tile);
+  std::filesystem::copy_file(sampleDir + "/LUX30.hdr", tile + "/SHORT.hdr");
+  test::WriteFile(tile + "/SHORT.dem", test::ReadFile(sampleDir + "/LUX30.dem").substr(0, 9500));
+  LoadTile(tile);
+  const std::string out = tmp / "keep.txt";
+  test::WriteFile(out, "keep me");
+  ChooseOutput(out);
+  RunFromEventLoop(form.ToASCII);
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_EQ(dialogs.Errors()[0], "The sample file " + tile + "/SHORT.dem is too short: it holds 9500 bytes, but 90 "
+                                 "rows of 95 samples need 17100 bytes");
+  EXPECT_FALSE(form.ProgressBar1->isVisibleTo(&form));
+  EXPECT_TRUE(Unlocked());
+
+  LoadSampleTile();
+  {
+    test::ScriptedCalls calls;
+    calls.FailOn("LUX30.dem", test::Call::Pread, 1, EIO);
+    RunFromEventLoop(form.ToASCII);
+    EXPECT_EQ(calls.MadeOn("LUX30.dem", test::Call::Pread), 1);
+  }
+  ASSERT_EQ(dialogs.Errors().size(), 2u);
+  EXPECT_EQ(dialogs.Errors()[1], "Can not read " + sampleDir + "/LUX30.dem: Input/output error");
+  EXPECT_FALSE(form.ProgressBar1->isVisibleTo(&form));
+  EXPECT_TRUE(Unlocked());
+  EXPECT_EQ(test::ReadFile(out), "keep me");
+  EXPECT_EQ(dialogs.Beeps(), 0);
 }
 
 TEST_F(TextConversionWindow, ReadOnlyTileConvertsAndCommaSeparatorIsUsed) {

@@ -207,6 +207,56 @@ TEST_F(TilePreview, DragWritesEdgesThatConvertExactlyTheDraggedSamples) {
   EXPECT_TRUE(dialogs.Errors().empty());
 }
 
+// The ticks and the drag speak of places on the ground, each sample's cell
+// centred on its position. A drag from 0.3 of a step north and west of
+// sample (4, 5) to 0.3 of a step south and east of sample (9, 12) presses and
+// lets go within those samples' cells: it takes rows 4 to 9 and columns 5 to
+// 12, and not row 3 or column 4, whose cells end 0.2 of a step short of the
+// press.
+TEST_F(TilePreview, TicksAndDragsPlaceEachSampleInTheMiddleOfItsCell) {
+  const DemTileHeader h = FixtureHeader();
+  EXPECT_NEAR(view->XOfLongitude(ColumnLongitude(h, 5)), Origin().x() + 4.5 * Scale(), 1e-6);
+  EXPECT_NEAR(view->YOfLatitude(RowLatitude(h, 4)), Origin().y() + 3.5 * Scale(), 1e-6);
+
+  const double step = kArcSeconds30;
+  const QPointF from(view->XOfLongitude(ColumnLongitude(h, 5) - 0.3 * step),
+                     view->YOfLatitude(RowLatitude(h, 4) + 0.3 * step));
+  const QPointF to(view->XOfLongitude(ColumnLongitude(h, 12) + 0.3 * step),
+                   view->YOfLatitude(RowLatitude(h, 9) - 0.3 * step));
+  DragFromTo(from, to);
+  const SelectionWindow w = Planned();
+  EXPECT_EQ(w.FirstRow, 4);
+  EXPECT_EQ(w.LastRow, 10);
+  EXPECT_EQ(w.FirstCol, 5);
+  EXPECT_EQ(w.LastCol, 13);
+
+  // The ticks stand where their longitudes and latitudes lie: on round
+  // numbers, which lie 1/3 and 2/3 of a step from the positions of this
+  // tile's samples (at 5.745833 + k / 120 and 50.1875 - k / 120).
+  const QImage shown = view->grab().toImage();
+  const QRgb ink = view->palette().color(QPalette::WindowText).rgb();
+  const double degreesPerPixel = step / Scale();
+  auto onRoundNumber = [&](double degrees) {
+    return std::fabs(degrees * 100 - std::round(degrees * 100)) * 0.01 <= degreesPerPixel;
+  };
+  int ticks = 0;
+  const int above = static_cast<int>(std::floor(Origin().y())) - 3;
+  for (int x = static_cast<int>(Origin().x()); x < static_cast<int>(Origin().x() + kCols * Scale()); ++x) {
+    if (shown.pixel(x, above) != ink) continue;
+    ++ticks;
+    const double lon = h.UpperLeftLon + ((x - Origin().x()) / Scale() - 0.5) * step;
+    EXPECT_TRUE(onRoundNumber(lon)) << "a longitude tick at " << lon;
+  }
+  const int beside = static_cast<int>(std::floor(Origin().x())) - 3;
+  for (int y = static_cast<int>(Origin().y()); y < static_cast<int>(Origin().y() + kRows * Scale()); ++y) {
+    if (shown.pixel(beside, y) != ink) continue;
+    ++ticks;
+    const double lat = h.UpperLeftLat - ((y - Origin().y()) / Scale() - 0.5) * step;
+    EXPECT_TRUE(onRoundNumber(lat)) << "a latitude tick at " << lat;
+  }
+  EXPECT_GE(ticks, 4);
+}
+
 TEST_F(TilePreview, DragBeyondTheTileIsHeldToItsEdges) {
   const QPoint outside(view->width() + 40, view->height() + 40);
   DragFromTo(PixelOf(15, 25), outside);

@@ -239,9 +239,10 @@ TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
 
   // A point on the 180th meridian, typed as west longitude: the window
   // around it crosses the line as the typed edges above do, uncut. The box
-  // 179.5075 .. 180.4925 E, 9.0075 .. 9.9925 N touches the cells of the
-  // samples 179.505 .. 180.495 E (positions lie on odd thousandths) and
-  // 9.995 .. 9.015 N.
+  // 179.5075 .. 180.4925 E, 9.0075 .. 9.9925 N reaches into the cells (0.005
+  // either way) of the samples 179.505 .. 180.495 E (positions lie on odd
+  // thousandths) and 9.995 .. 9.005 N, 100 of each; those of 179.495 and
+  // 180.505 end and begin at 179.5 and 180.5.
   const std::size_t boxesBefore = dialogs.Boxes().size();
   SetModalRunner([&](QDialog& d) {
     auto& around = dynamic_cast<WindowAroundDialog&>(d);
@@ -251,7 +252,7 @@ TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
     around.WidthEdit->setText("0.985");
     around.HeightEdit->setText("0.985");
     around.Unit->setCurrentIndex(1);
-    EXPECT_TRUE(around.Outcome->text().endsWith("of the set: 99 x 99 samples."))
+    EXPECT_TRUE(around.Outcome->text().endsWith("of the set: 100 x 100 samples."))
         << around.Outcome->text().toStdString();
     return QDialog::Accepted;
   });
@@ -259,8 +260,9 @@ TEST_F(TileSetWindow, WrappingSetAndTooWideAGrid) {
   SetModalRunner({});
   EXPECT_NEAR(form.seLat1->Value(), 9.995, 1e-4);
   EXPECT_NEAR(form.seLon1->Value(), 179.505, 1e-4);
-  EXPECT_NEAR(form.seLon2->Value(), 180.495, 1e-4);
-  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 99 and Cols 99");
+  EXPECT_NEAR(form.seLat2->Value(), 8.995, 1e-4);  // one past the last, as the grids count
+  EXPECT_NEAR(form.seLon2->Value(), 180.505, 1e-4);
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 100 and Cols 100");
   EXPECT_EQ(dialogs.Boxes().size(), boxesBefore);  // nothing was cut
 }
 

@@ -128,20 +128,24 @@ TEST_F(WindowAround, AFieldThatDoesNotReadIsMarkedAndOkWaits) {
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
-// 2 km around 50 6' N, 5 51' E: 0.009 degrees north and south, 0.014 east
-// and west (the parallel's cosine is 0.641), so rows 10 to 12 and columns
-// 11 to 15 hold cells the box touches.
+// 2 km around 50 6' N, 5 51' E: 0.0089932 degrees north and south, 0.0140201
+// east and west (the parallel's cosine is 0.64145), the box 50.0910068 ..
+// 50.1089932 N, 5.8359799 .. 5.8640201 E. A sample's cell reaches half a
+// step (0.0041667) either way of it: the cells of rows 10 (50.1125, its cell
+// from 50.1083) to 13 (50.0875, up to 50.0917) and of columns 12 (5.8375,
+// from 5.8333) to 15 (5.8625, to 5.8667) reach into the box; row 9's cell
+// begins at 50.1167, north of it, and column 11's ends at 5.8333, west of it.
 TEST_F(WindowAround, OkWritesTheEdgesAsTheDragWritesThem) {
   SetDecimalSeparator(',');  // the locale's separator and "." both read
   form.OpenTile(QString::fromStdString(tile));
   Accept("N 50 6", "5\u00B051'E", "2", "2,0");
   const DemTileHeader h = FixtureHeader();
   EXPECT_EQ(form.seLat1->Value(), NorthSouthEdgeAt(h, 9));
-  EXPECT_EQ(form.seLat2->Value(), NorthSouthEdgeAt(h, 12));
-  EXPECT_EQ(form.seLon1->Value(), WestEastEdgeAt(h, 10));
+  EXPECT_EQ(form.seLat2->Value(), NorthSouthEdgeAt(h, 13));
+  EXPECT_EQ(form.seLon1->Value(), WestEastEdgeAt(h, 11));
   EXPECT_EQ(form.seLon2->Value(), WestEastEdgeAt(h, 15));
-  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 3 and Cols 5");
-  EXPECT_EQ(form.StatusPanel(1), "15 pt");
+  EXPECT_EQ(form.Label2->Caption(), "Selected: Rows 4 and Cols 4");
+  EXPECT_EQ(form.StatusPanel(1), "16 pt");
   EXPECT_TRUE(dialogs.Boxes().empty());  // nothing was cut
 
   // The fields come back as they were left; another tile keeps the size
@@ -165,13 +169,15 @@ TEST_F(WindowAround, OkWritesTheEdgesAsTheDragWritesThem) {
 TEST_F(WindowAround, ABoxBeyondTheTileIsCutWithAMessage) {
   form.OpenTile(QString::fromStdString(tile));
   // Around the north-west sample: the box reaches a kilometre beyond the
-  // tile's northern and western edges.
+  // tile's northern and western edges, and 0.0089932 degrees south to
+  // 50.1785, within row 2's cell (50.175 .. 50.1833), and 0.014046 east to
+  // 5.7599, within column 3's cell (5.7583 .. 5.7667).
   Accept("50.1875", "5.745833", "2", "2");
   const DemTileHeader h = FixtureHeader();
   EXPECT_EQ(form.seLat1->Value(), NorthSouthEdgeAt(h, 0));
   EXPECT_EQ(form.seLon1->Value(), WestEastEdgeAt(h, 0));
   EXPECT_EQ(form.seLat2->Value(), NorthSouthEdgeAt(h, 2));
-  EXPECT_EQ(form.seLon2->Value(), WestEastEdgeAt(h, 2));
+  EXPECT_EQ(form.seLon2->Value(), WestEastEdgeAt(h, 3));
   const std::vector<test::ShownBox> boxes = dialogs.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, "message");

@@ -254,23 +254,48 @@ class ReadCounter : public sys::Calls {
   std::map<std::string, std::uint64_t> bytes_;
 };
 
-// Loading a set for the preview reads part of each tile, never one whole.
-TEST(TileSetRelief, LoadingReadsEveryTileOnlyInPart) {
+// Loading a set for the preview reads part of each tile, never one whole;
+// the same samples as a single tile are read whole, as a tile always was,
+// and its relief holds them all.
+TEST(TileSetRelief, LoadingReadsEveryTileOfASetOnlyInPartAndASingleTileWhole) {
   test::TempDir tmp;
   const DemTileHeader big = BigHeader(64, 96);
   bench::WriteSplitTile(tmp / "SET", big, Rough, {5, 40}, {7, 50});
   const auto set = DiscoverTileSet(tmp / "SET");
   ASSERT_TRUE(set);
-  ReadCounter counter;
-  const auto relief = TileSetRelief::Build(set, {});
-  ASSERT_TRUE(relief);
-  const std::map<std::string, std::uint64_t> read = counter.BytesRead();
-  for (const SetTile& tile : set->Tiles()) {
-    SCOPED_TRACE(tile.SamplePath);
-    const std::uint64_t size = std::filesystem::file_size(tile.SamplePath);
-    ASSERT_TRUE(read.count(tile.SamplePath));
-    EXPECT_GT(read.at(tile.SamplePath), 0u);
-    EXPECT_LT(read.at(tile.SamplePath), size);
+  {
+    ReadCounter counter;
+    const auto relief = TileSetRelief::Load(set, {});
+    ASSERT_TRUE(relief);
+    EXPECT_EQ(relief->Set(), set);
+    EXPECT_GE(relief->Overview()->BaseLevel(), 1);
+    const std::map<std::string, std::uint64_t> read = counter.BytesRead();
+    for (const SetTile& tile : set->Tiles()) {
+      SCOPED_TRACE(tile.SamplePath);
+      const std::uint64_t size = std::filesystem::file_size(tile.SamplePath);
+      ASSERT_TRUE(read.count(tile.SamplePath));
+      EXPECT_GT(read.at(tile.SamplePath), 0u);
+      EXPECT_LT(read.at(tile.SamplePath), size);
+    }
+  }
+  EXPECT_STREQ(TileSetRelief::LoadingText(*set), "Reading an overview of the tiles...");
+
+  const std::string samples = TileSamplePath(bench::WriteTile(tmp.Path().string(), "BIG", big, Rough));
+  const auto tile = TileSet::SingleTile(big, samples);
+  {
+    ReadCounter counter;
+    const auto relief = TileSetRelief::Load(tile, {});
+    ASSERT_TRUE(relief);
+    EXPECT_EQ(relief->Set(), nullptr);
+    EXPECT_EQ(relief->Overview()->BaseLevel(), 0);
+    EXPECT_EQ(counter.BytesRead().at(samples), std::filesystem::file_size(samples));
+  }
+  EXPECT_STREQ(TileSetRelief::LoadingText(*tile), "Reading the tile's samples...");
+  try {
+    TileSetRelief::Load(TileSet::SingleTile(big, tmp / "missing.dem"), {});
+    ADD_FAILURE() << "a missing tile loaded";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Can not open file");
   }
 }
 

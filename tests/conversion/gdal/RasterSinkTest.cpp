@@ -418,8 +418,8 @@ TEST(RasterExport, FileSizeLimitStopsTheWriteAndEarlierFilesStay) {
       }
       EXPECT_EQ(o.Result, ConversionResult::Failed);
       ASSERT_EQ(o.Errors.size(), 1u);
-      EXPECT_TRUE(o.Errors[0].starts_with("Can not write " + out + ": ")) << o.Errors[0];
-      EXPECT_EQ(o.Errors[0].find(".partial-"), std::string::npos) << o.Errors[0];
+      // The system's reason, however the format words it.
+      EXPECT_EQ(o.Errors[0], "Can not write " + out + ": File too large");
       EXPECT_EQ(Names(tmp.Path()), names);
       for (const std::string& name : names) EXPECT_EQ(ReadFile(tmp / name), "earlier " + name);
     }
@@ -436,9 +436,11 @@ TEST(RasterExport, UnwritableDirectoryLeavesTheEarlierFile) {
   ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
   const DemTileHeader h = HeaderOf(kLux);
+  // Another user may not reach the checkout's samples.
+  const std::string samples = test::ReadableCopy(TileSamplePath(kLux), tmp.Path());
   auto write = [&] {
     std::atomic<bool> stop{false};
-    const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, WholeTile(h), nullptr, stop);
+    const ConversionOutcome o = WriteRaster({out, "GTiff", {}}, WholeTile(h, samples), nullptr, stop);
     std::string seen = o.Result == ConversionResult::Failed ? "failed" : "not failed";
     for (const std::string& e : o.Errors) seen += "\n" + e;
     return seen;

@@ -20,8 +20,10 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   if (limits.fileSize) {
     const rlim_t size = static_cast<rlim_t>(*limits.fileSize);
     process.setChildProcessModifier([size] {
-      // A write past the limit then fails instead of ending the process.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // As a user's shell leaves it (ulimit -f): the signal that comes with
+      // a write past the limit ends the process unless the tool says
+      // otherwise, whatever this process does with it.
+      ::signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{size, size};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     });

@@ -16,8 +16,9 @@ struct ToolRun {
 
 // Limits the tool runs under.
 struct ToolLimits {
-  // The largest file it may write (RLIMIT_FSIZE): a write beyond it fails
-  // with EFBIG, as a full disk fails one with ENOSPC.
+  // The largest file it may write (RLIMIT_FSIZE), with SIGXFSZ at its
+  // default, as a shell's ulimit -f leaves them: a tool that does nothing
+  // about it is ended by the first write past the limit.
   std::optional<long long> fileSize;
 };
 

@@ -1,24 +1,12 @@
-#include "tools/ConvertTool.h"
+#include "tools/ConvertOptions.h"
 
-#include <atomic>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "conversion/Conversion.h"
-#include "conversion/SurferGridSink.h"
-#include "conversion/TextSink.h"
-#include "sources/RasterTiles.h"
-#include "sources/Sources.h"
-#include "sources/TileHeader.h"
-#include "app/WindowAround.h"
-#include "app/WindowTexts.h"
 #include "controls/SpinValue.h"
-#include "grid/GridFile.h"
-#include "platform/Errors.h"
-#include "platform/NumberFormat.h"
+#include "sources/RasterTiles.h"
 
 namespace orolith::tools {
 
@@ -165,78 +153,6 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
                       : SizeArgument(ParseRadius(*radius), *radius, "--radius");
 }
 
-
-// The window around the point: its edges placed as the window's dialog
-// places them, and the user told when the tile (the set) cut the box.
-void SetEdgesAround(ConvertOptions& o, const TileSet& source) {
-  const auto [lat, lon] = *o.around;
-  const TileWindow w = TileWindowOf(
-      source.Box(), BoxAround(static_cast<double>(lat), static_cast<double>(lon), *o.aroundSize), FrameOf(source));
-  if (!w.CutMessage.empty()) CurrentDialogs().MessageBox(w.CutMessage);
-  o.north = w.North;
-  o.south = w.South;
-  o.west = w.West;
-  o.east = w.East;
-}
-
-// The edges as the window holds them after loading the tile and having the
-// given ones typed into its spin edits.
-Edges<float> EdgesOf(const TileSet& source, const ConvertOptions& o) {
-  const TileEdgeSetup loaded = EdgesForTile(source.Box(), source.Wraps());
-  Edges<float> e = loaded.Values();
-  if (o.north) e.North = WrittenEdgeValue(loaded.North, *o.north);
-  if (o.south) e.South = WrittenEdgeValue(loaded.South, *o.south);
-  if (o.west) e.West = WrittenEdgeValue(loaded.West, *o.west);
-  if (o.east) e.East = WrittenEdgeValue(loaded.East, *o.east);
-  return e;
-}
-
-// Runs request into sink, its failures shown; true when written.
-bool Run(const ConversionRequest& request, Sink& sink, ProgressBar* progress) {
-  // An interrupt ends the whole run (ToolMain), so nothing here asks the
-  // conversion to stop.
-  const std::atomic<bool> neverStopped{false};
-  const ConversionOutcome outcome = RunConversion(request, sink, progress, neverStopped);
-  for (const std::string& error : outcome.Errors) ReportFailure(error);
-  return outcome.Result == ConversionResult::Written;
-}
-
-int ConvertToText(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress) {
-  TextSink sink(*o.textFile);
-  if (!Run({source, e, TextSteps{o.rowStep, o.colStep}, {}}, sink, progress)) return kExitError;
-  CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
-  return kExitOk;
-}
-
-// The header as any reader of the written file sees it.
-rcGridCape WrittenCape(const std::string& path) {
-  GridFile grid;
-  grid.GridName = path;
-  grid.OpenGSGrid();
-  try {
-    grid.GetGridCape();
-  } catch (const InvalidOpError&) {
-    // A grid one node wide or high has no spacing to derive (0 / 0); the
-    // stored fields have been read before that.
-  }
-  const rcGridCape cape = grid.Cape;
-  grid.CloseGSGrid();
-  return cape;
-}
-
-int ConvertToGrid(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source, const Edges<float>& e,
-                  ProgressBar* progress) {
-  SurferGridSink sink(*o.gridFile);
-  if (!Run({source, e, std::nullopt, {}}, sink, progress)) return kExitError;
-  const rcGridCape cape = WrittenCape(*o.gridFile);
-  std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
-  summary += cape.MinZ <= cape.MaxZ ? "heights " + HeightText(cape.MinZ) + " to " + HeightText(cape.MaxZ)
-                                    : std::string("no heights");
-  CurrentDialogs().MessageBox(summary);
-  return kExitOk;
-}
-
 }  // namespace
 
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve) {
@@ -276,10 +192,14 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
   line.Option("--resampling", [&o](const std::string& word) {
-    if (word == "nearest") o.resampling = Resampling::Nearest;
-    else if (word == "bilinear") o.resampling = Resampling::Bilinear;
-    else if (word == "cubic") o.resampling = Resampling::Cubic;
-    else throw UsageError("--resampling: \"" + word + "\" is none of nearest, bilinear and cubic");
+    if (word == "nearest")
+      o.resampling = Resampling::Nearest;
+    else if (word == "bilinear")
+      o.resampling = Resampling::Bilinear;
+    else if (word == "cubic")
+      o.resampling = Resampling::Cubic;
+    else
+      throw UsageError("--resampling: \"" + word + "\" is none of nearest, bilinear and cubic");
   });
   line.Flag("--sea-level", o.seaLevel);
   const std::vector<std::string> operands = line.Read(args);
@@ -293,37 +213,19 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
-  if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
   if (operands.size() != 1)
     throw UsageError(operands.empty() ? "no tile directory or file" : "more than one tile directory or file");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
   // last component.
   while (o.tileDir.size() > 1 && o.tileDir.back() == '/') o.tileDir.pop_back();
+  // Last: a line the plain build refuses is refused alike by the full one.
+  if (o.rasterFile && resolve) o.format = resolve(*o.rasterFile, o.format);
   return o;
 }
 
-void ReportFailure(const std::string& text) { CurrentDialogs().ErrorBox(text); }
-
-bool NeedsExtras(const ConvertOptions& o) {
+bool NeedsFullBuild(const ConvertOptions& o) {
   return o.rasterFile || o.listFormats || o.previewFile || SourceNeedsRasters(o.tileDir);
-}
-
-int RunConvert(ConvertOptions o, const ConvertExtras* extras) {
-  if (NeedsExtras(o) && !extras) throw Error("this build of orolith-convert has no raster formats and no preview");
-  if (o.listFormats) return extras->ListFormats();
-  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir)->WithReading({o.resampling, o.seaLevel});
-  for (const std::string& note : source->Notes()) CurrentDialogs().MessageBox(o.tileDir + ": " + note);
-  if (o.around) SetEdgesAround(o, *source);
-  const Edges<float> edges = EdgesOf(*source, o);
-  if (o.previewFile) extras->WritePreview(o, source, edges);
-  std::optional<TerminalProgressBar> bar;
-  if (ProgressWanted(o.quiet)) bar.emplace();
-  ProgressBar* progress = bar ? &*bar : nullptr;
-  if (o.textFile) return ConvertToText(o, source, edges, progress);
-  if (o.gridFile) return ConvertToGrid(o, source, edges, progress);
-  if (o.rasterFile) return extras->ConvertToRaster(o, source, edges, progress);
-  return kExitOk;
 }
 
 }  // namespace orolith::tools

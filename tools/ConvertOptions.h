@@ -1,22 +1,17 @@
-// orolith-convert's command line and the conversions every build of it
-// does: the window's text and grid conversions of a window of a tile or a
-// tile set, run by the same library calls the main window makes, so the files
-// are the window's files. The raster formats, their list and the preview need
-// GDAL's library and Qt's image encoder: only the full tool, which the plain
-// one hands those command lines to, links them (ConvertExtras).
+// orolith-convert's command line, read once into one record: the edges or
+// the window around a point, what to write (text, Surfer 6 grid, raster,
+// preview, the list of formats) and how. Both builds of the tool read it with
+// the same function (ConvertFront.h).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Coordinates.h"
-#include "app/TileEdges.h"
 #include "sources/TileSet.h"
-#include "platform/ProgressBar.h"
 #include "tools/ToolSupport.h"
 
 namespace orolith::tools {
@@ -51,28 +46,14 @@ struct ConvertOptions : ToolFlags {
 // extension; UsageError when there is none.
 using FormatResolver = std::string (*)(const std::string& file, const std::optional<std::string>& format);
 
-// The command line after the program's name. resolve (null: the format is
-// left as given) names the format of --raster.
+// The command line after the program's name; UsageError when it cannot be
+// read. resolve (null: the format is left as given) names the format of
+// --raster, last, once everything else on the line has been read.
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
 
-// What only the full tool does.
-struct ConvertExtras {
-  int (*ListFormats)();
-  void (*WritePreview)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
-                       const Edges<float>& edges);
-  int (*ConvertToRaster)(const ConvertOptions& o, const std::shared_ptr<const TileSet>& source,
-                         const Edges<float>& edges, ProgressBar* progress);
-};
-
-// Whether the command line asks for what only the full tool does: a raster
-// format, the format list, the preview, or a source with raster tiles.
-bool NeedsExtras(const ConvertOptions& o);
-
-// Loads the tile or set, sets the edges and runs what the options ask for;
-// extras null in the plain tool, where NeedsExtras is false. The exit status.
-int RunConvert(ConvertOptions o, const ConvertExtras* extras);
-
-// Shown when a conversion fails, as the window's error box shows it.
-void ReportFailure(const std::string& text);
+// Whether the options ask for what only the full build does: a raster
+// format, the list of them, the preview, or a source with raster tiles
+// (told from the file names alone).
+bool NeedsFullBuild(const ConvertOptions& o);
 
 }  // namespace orolith::tools

@@ -1,0 +1,12 @@
+// What orolith-convert's full build adds to the plain one: the raster
+// formats written through GDAL's library, their list, and the tile preview
+// drawn as a PNG file through Qt's image encoder.
+#pragma once
+
+#include "tools/ConvertFront.h"
+
+namespace orolith::tools {
+
+extern const FullBuild kFullBuild;
+
+}  // namespace orolith::tools
