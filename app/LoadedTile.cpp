@@ -29,6 +29,11 @@ void LoadedTile::Forget() {
   directory_.clear();
 }
 
+std::shared_ptr<const TileSet> LoadedTile::Source() const {
+  if (set_ || !Loaded()) return set_;
+  return TileSet::SingleTile(Header, TileSamplePath(directory_));
+}
+
 std::shared_ptr<const TileSet> LoadedTile::ConversionSource(const std::string& treeDirectory) {
   if (set_ && treeDirectory == set_->Directory()) return set_->WithReading(Reading);
   SampleFile = TileSamplePath(treeDirectory);

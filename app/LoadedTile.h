@@ -37,6 +37,9 @@ class LoadedTile {
   bool Loaded() const { return !directory_.empty(); }
   // The loaded set; null for a tile, and while none is loaded.
   const std::shared_ptr<const TileSet>& Set() const { return set_; }
+  // The loaded tile (a set of one) or set, as an outline is placed over
+  // it; null while none is loaded.
+  std::shared_ptr<const TileSet> Source() const;
   // How far the selection arithmetic counts: a set's box is wider than a tile.
   const SelectionLimits& Limits() const { return set_ ? set_->Limits() : kTileSelectionLimits; }
 

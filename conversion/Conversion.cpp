@@ -154,7 +154,11 @@ ConversionOutcome Run(const std::shared_ptr<const TileSet>& source, bool text, b
         stages.push_back(make(*last));
         last = stages.back().get();
       }
-      progress.Show(plan.ProgressMaximum, plan.ProgressScale);
+      // A stage's grid has rows of its own: the bar counts those.
+      if (stages.empty())
+        progress.Show(plan.ProgressMaximum, plan.ProgressScale);
+      else
+        progress.Show(static_cast<int>(std::min<std::int64_t>(last->Geometry().RowCount(), INT32_MAX)));
       sink.Write(*last, progress);
       outcome.Result = ConversionResult::Written;
       outcome.Records = sink.Records();

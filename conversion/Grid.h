@@ -36,11 +36,16 @@ struct GridGeometry {
   GridAxis Rows;  // latitude (or northing) of each row, north to south
   GridAxis Cols;  // longitude (or easting) of each column, west to east
   // The coordinate system of the positions as WKT; empty for latitude and
-  // longitude on WGS 84, which every source gives.
+  // longitude on WGS 84, which every source gives. Rows and columns are
+  // then northings and eastings (or whatever the system's second and first
+  // axes are), and the name says which it is, for people:
+  // "WGS 84 / UTM zone 32N (EPSG:32632)".
   std::string Crs;
+  std::string CrsName;
   HeightType Type = HeightType::Int16;
   // What a no-data height is written as where the output holds a code:
-  // the source's code for 16-bit heights, the value of floating-point ones.
+  // the source's code for 16-bit heights, the value of floating-point ones
+  // (a grid resampled from 16-bit heights keeps their code).
   double NoData = 0;
   // The window's edges as the user set them: a grid without nodes still
   // tells where it was cut.

@@ -7,6 +7,7 @@
 
 #include "grid/GridFileWriter.h"
 #include "platform/Errors.h"
+#include "platform/NumberFormat.h"
 
 namespace orolith {
 
@@ -79,7 +80,8 @@ SurferGridSink::~SurferGridSink() = default;
 void SurferGridSink::Begin(const GridGeometry& grid) {
   if (grid.ColCount() > 32767 || grid.RowCount() > 32767)
     throw Error("A grid holds at most 32767 columns and 32767 rows: this one would have " +
-                std::to_string(grid.ColCount()) + " columns and " + std::to_string(grid.RowCount()) + " rows");
+                std::to_string(grid.ColCount()) + " columns and " + std::to_string(grid.RowCount()) + " rows" +
+                (grid.Geographic() ? std::string() : " at a spacing of " + FormatGeneral(grid.Cols.Spacing(), '.')));
   rcGridCape header = SurferGridCape(grid);
   header.MinZ = 0.0;  // until the heights are known
   header.MaxZ = 0.0;

@@ -2,7 +2,8 @@
 // node once in the file's order (the grid's southernmost row first), a
 // no-data height as a blank node, then the height range. X and Y are the
 // grid's own positions: longitude and latitude, past the 180th meridian
-// longitudes that go on growing.
+// longitudes that go on growing; eastings and northings for a projected
+// grid.
 #pragma once
 
 #include <memory>

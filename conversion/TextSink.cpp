@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -85,6 +86,14 @@ void TextSink::Begin(const GridGeometry& grid) {
     }
   }
   out_ = std::make_unique<BufferedOutputFile>(path_);
+  if (columnHeader_) {
+    std::string crs = grid.Geographic() ? std::string("WGS 84 (EPSG:4326)") : grid.CrsName;
+    // The name must not make a column of its own.
+    std::replace(crs.begin(), crs.end(), ',', ';');
+    const std::string line = std::string(grid.Geographic() ? "latitude,longitude" : "easting,northing") +
+                             ",height # " + crs + "\r\n";
+    out_->Append(line);
+  }
 }
 
 namespace {
@@ -95,7 +104,7 @@ namespace {
 template <typename T, bool kTable>
 std::int64_t WriteRowLines(BufferedOutputFile& out, const T* row, std::int64_t cols, std::int16_t noData,
                            const char* latText, std::size_t latLength, const char* lonTable,
-                           const std::uint8_t* lonLengths, const GridAxis& lonAxis, char separator) {
+                           const std::uint8_t* lonLengths, const GridAxis& lonAxis, char separator, bool xFirst) {
   const HeightTexts& int16Texts = Heights();
   char lonText[kSlot] = {};
   std::int64_t records = 0;
@@ -118,10 +127,14 @@ std::int64_t WriteRowLines(BufferedOutputFile& out, const T* row, std::int64_t c
     }
     char* const line = out.Reserve(kMaxLine);
     char* p = line;
-    std::memcpy(p, latText, kSlot);
-    p += latLength;
-    std::memcpy(p, lon, kSlot);
-    p += lonLength;
+    // The row's position and the column's, in the order the grid's
+    // coordinate system names them.
+    const char* first = xFirst ? lon : latText;
+    const char* second = xFirst ? latText : lon;
+    std::memcpy(p, first, kSlot);
+    p += xFirst ? lonLength : latLength;
+    std::memcpy(p, second, kSlot);
+    p += xFirst ? latLength : lonLength;
     if constexpr (std::is_same_v<T, float>) {
       p += FloatHeightText(z, separator, p);
     } else {
@@ -145,13 +158,14 @@ void TextSink::WriteRows(RowSpan rows, const HeightBlock& heights) {
   const std::uint8_t* lonLengths = texts_->lonLength.data();
   const bool int16 = heights.Type() == HeightType::Int16;
   const std::int16_t noData = heights.NoDataCode();
+  const bool xFirst = !grid.Geographic();
   for (std::int64_t q = 0; q < rows.Count; ++q) {
     char latText[kSlot] = {};
     std::size_t latLength = FormatGeneral(grid.Rows.At(rows.First + q), separator_, latText);
     latText[latLength++] = ',';
     auto write = [&](auto* row, auto inTable) {
       return WriteRowLines<std::remove_const_t<std::remove_pointer_t<decltype(row)>>, decltype(inTable)::value>(
-          *out_, row, cols, noData, latText, latLength, lonTable, lonLengths, grid.Cols, separator_);
+          *out_, row, cols, noData, latText, latLength, lonTable, lonLengths, grid.Cols, separator_, xFirst);
     };
     if (int16)
       records_ += table ? write(heights.Int16Row(q), std::true_type{}) : write(heights.Int16Row(q), std::false_type{});

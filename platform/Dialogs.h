@@ -3,8 +3,10 @@
 // a console one; tests install a scripted one that answers and records.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orolith {
 
@@ -35,6 +37,10 @@ class Dialogs {
   // OK returns the edited text, Cancel the initial one.
   virtual std::string InputBox(const std::string& caption, const std::string& prompt,
                                const std::string& initial) = 0;
+  // One of items, which read apart (the first shown chosen), by its index;
+  // nothing when the user cancelled.
+  virtual std::optional<std::size_t> ChooseItem(const std::string& caption, const std::string& prompt,
+                                                const std::vector<std::string>& items) = 0;
   virtual void ErrorBox(const std::string& text) = 0;
   virtual void WarningBox(const std::string& text) = 0;
   // Plain message with the application title as caption.
@@ -43,13 +49,18 @@ class Dialogs {
   virtual void Beep() = 0;
 };
 
-// Messages to standard error, no files chosen, inputs left at their initial text.
+// Messages to standard error, no files nor items chosen, inputs left at
+// their initial text.
 class ConsoleDialogs : public Dialogs {
  public:
   std::optional<std::string> SaveFile(const FileDialogOptions&) override { return std::nullopt; }
   std::optional<std::string> OpenFile(const FileDialogOptions&) override { return std::nullopt; }
   std::string InputBox(const std::string&, const std::string&, const std::string& initial) override {
     return initial;
+  }
+  std::optional<std::size_t> ChooseItem(const std::string&, const std::string&,
+                                        const std::vector<std::string>&) override {
+    return std::nullopt;
   }
   void ErrorBox(const std::string& text) override;
   void WarningBox(const std::string& text) override;
@@ -77,6 +88,10 @@ class RememberingDialogs : public Dialogs {
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& initial) override {
     return inner_.InputBox(caption, prompt, initial);
+  }
+  std::optional<std::size_t> ChooseItem(const std::string& caption, const std::string& prompt,
+                                        const std::vector<std::string>& items) override {
+    return inner_.ChooseItem(caption, prompt, items);
   }
   void ErrorBox(const std::string& text) override { inner_.ErrorBox(text); }
   void WarningBox(const std::string& text) override { inner_.WarningBox(text); }

@@ -78,8 +78,9 @@ struct Take {
 };
 
 // Position v (in the tile's samples, 0 the first) of a tile of count
-// samples, resampled by method.
-Take TakeAt(double v, std::int64_t count, Resampling method) {
+// samples, resampled by method; cell is the width of the box's cell there
+// in the tile's samples (at most 1: the tile is the coarser).
+Take TakeAt(double v, double cell, std::int64_t count, Resampling method) {
   // A position within a billionth of a sample or of a half is on it.
   const double half = std::nearbyint(2 * v) / 2;
   if (std::fabs(v - half) < 1e-9) v = half;
@@ -92,6 +93,22 @@ Take TakeAt(double v, std::int64_t count, Resampling method) {
   const auto i = static_cast<std::int64_t>(whole);
   if (method == Resampling::Nearest || f == 0) {
     if (f == 0) t.at[0] = t.nearest = held(i);
+    return t;
+  }
+  if (method == Resampling::Average) {
+    // The tile's samples whose cells the box's cell covers, by how much of
+    // it each covers: two at most, as the box's cell is no wider than theirs.
+    const double low = v - cell / 2, high = v + cell / 2;
+    const double first = std::floor(low + 0.5);
+    t.n = 0;
+    for (double c = first; c - 0.5 < high && t.n < 4; ++c) {
+      const double covered = std::min(high, c + 0.5) - std::max(low, c - 0.5);
+      if (covered <= 0) continue;
+      t.at[t.n] = held(static_cast<std::int64_t>(c));
+      t.w[t.n] = covered / cell;
+      ++t.n;
+    }
+    if (t.n == 0) t.n = 1;  // a cell of no width: the nearest
     return t;
   }
   if (method == Resampling::Bilinear) {
@@ -453,7 +470,7 @@ void SetMemberReader::ReadTile(std::size_t n, const SampleBlock& b, const std::v
       k.at[0] = k.nearest = boxIndex - origin;
       return k;
     }
-    return TakeAt(static_cast<double>((static_cast<long double>(boxIndex) - first) / ratio), count, method);
+    return TakeAt(static_cast<double>((static_cast<long double>(boxIndex) - first) / ratio), 1 / ratio, count, method);
   };
   std::vector<std::int64_t> cols;
   std::vector<Take> colTakes;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "sources/HeightBlock.h"
+#include "sources/Resampling.h"
 #include "sources/TileHeader.h"
 
 namespace orolith {
@@ -55,11 +56,6 @@ inline constexpr std::int64_t kMaxSetSide = INT32_MAX;
 // How a tile's samples are read: a file of big-endian 16-bit samples read
 // here (NAME.dem, .hgt), or a raster file read through RasterTiles.h.
 enum class TileFormat { Samples16, Raster };
-
-// How a sample of a resampled tile is taken from the tile's own samples:
-// the nearest one (every height one of the file's), or interpolated
-// between the 2 x 2 or 4 x 4 around it.
-enum class Resampling { Nearest, Bilinear, Cubic };
 
 // One tile of a set, placed in the box.
 struct SetTile {

@@ -1,5 +1,6 @@
 #include "tools/ConvertFront.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -72,10 +73,20 @@ rcGridCape WrittenCape(const std::string& path) {
 // Loads the tile or set, sets the edges and does what the options ask for.
 int RunConvert(ConvertOptions o, const FullBuild* full) {
   if (o.listFormats) return full->ListFormats();
-  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir)->WithReading({o.resampling, o.seaLevel});
+  const std::shared_ptr<const TileSet> source =
+      LoadSource(o.tileDir)->WithReading({o.resampling.value_or(Resampling::Nearest), o.seaLevel});
   for (const std::string& note : source->Notes()) CurrentDialogs().MessageBox(o.tileDir + ": " + note);
+  // Said rather than refused: whether a set has coarser tiles is known only
+  // once it is loaded.
+  const auto resampled = [](const SetTile& t) { return t.Resampled; };
+  if (o.resampling && !o.targetCrs && !o.spacing && std::none_of(source->Tiles().begin(), source->Tiles().end(), resampled))
+    CurrentDialogs().MessageBox("--resampling: " + o.tileDir + " has no tile to resample and no target grid is asked for");
   if (o.around) SetEdgesAround(o, *source);
-  ConvertRun run{o, source, EdgesOf(*source, o)};
+  ConvertRun run{o, source, EdgesOf(*source, o), {}, nullptr};
+  if (full) {
+    full->Shape(run);
+    for (StageMaker& stage : full->TargetStages(o)) run.Stages.push_back(std::move(stage));
+  }
   if (o.previewFile) full->WritePreview(run);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();
@@ -100,6 +111,7 @@ bool RunInto(const ConversionRequest& request, Sink& sink, ProgressBar* progress
 int ConvertToText(const ConvertRun& run) {
   const ConvertOptions& o = run.Options;
   TextSink sink(*o.textFile);
+  sink.SetColumnHeader(o.columnHeader);
   if (!RunInto(run.Request(TextSteps{o.rowStep, o.colStep}), sink, run.Progress)) return kExitError;
   CurrentDialogs().MessageBox(RecordsMessage(sink.Records()));
   return kExitOk;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "conversion/Conversion.h"
 #include "conversion/Sink.h"
@@ -23,16 +24,24 @@
 namespace orolith::tools {
 
 // What one kind of work takes: the options, the tile or set loaded, the
-// edges as the window would hold them, and the progress bar (null: none).
+// edges as the window would hold them, the stages every conversion runs
+// through (the outline's mask, the heights' change), and the progress bar
+// (null: none).
 struct ConvertRun {
   const ConvertOptions& Options;
   std::shared_ptr<const TileSet> Source;
   Edges<float> Degrees;
+  // The stages in the order they run: the outline's mask and the heights'
+  // change on the source's lattice, then the target grid's (full build).
+  std::vector<StageMaker> Stages;
   ProgressBar* Progress = nullptr;
 
   // The conversion of the edges with the text's steps, or without (the
-  // grids').
-  ConversionRequest Request(std::optional<TextSteps> steps) const { return {Source, Degrees, steps, {}}; }
+  // grids'), through the stages. A target grid is made from the grids'
+  // window whatever the kind, so its nodes are the same in every output.
+  ConversionRequest Request(std::optional<TextSteps> steps) const {
+    return {Source, Degrees, Options.targetCrs || Options.spacing ? std::nullopt : steps, Stages};
+  }
 };
 
 // The runner every conversion kind shares: request into sink, its failures
@@ -46,9 +55,15 @@ int ConvertToGrid(const ConvertRun& run);
 // What only the full build does.
 struct FullBuild {
   FormatResolver FormatOf;
+  // The window of --outline over the run's edges, and the stages of
+  // --outline and --heights-from/--heights-to in the order they run; before
+  // the preview, which draws that window.
+  void (*Shape)(ConvertRun& run);
   int (*ListFormats)();
   void (*WritePreview)(const ConvertRun& run);
   int (*ConvertToRaster)(const ConvertRun& run);
+  // The stages of the target grid the options ask for (none without one).
+  std::vector<StageMaker> (*TargetStages)(const ConvertOptions& o);
 };
 
 // The whole program: full null in the plain build. The exit status.

@@ -5,10 +5,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
+#include "conversion/Outline.h"
+#include "conversion/gdal/HeightReference.h"
+#include "conversion/gdal/OutlineFile.h"
 #include "conversion/gdal/RasterSink.h"
+#include "conversion/gdal/TargetGridStage.h"
 #include "platform/NumberFormat.h"
 #include "platform/qt/PngFile.h"
 #include "sources/TileSetReader.h"
@@ -32,14 +37,27 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
   throw UsageError("--raster: the extension of \"" + file + "\" names no format; give --format");
 }
 
+// The target grid --t-srs, --spacing and --resampling ask for.
+std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
+  if (!o.targetCrs && !o.spacing) return std::nullopt;
+  return TargetGrid{o.targetCrs.value_or(""), o.spacing, o.resampling};
+}
+
+std::vector<StageMaker> TargetStages(const ConvertOptions& o) {
+  if (const std::optional<TargetGrid> target = TargetOf(o)) return {TargetGridStageMaker(*target)};
+  return {};
+}
+
 int ConvertToRaster(const ConvertRun& run) {
   const ConvertOptions& o = run.Options;
   const ConversionRequest request = run.Request(std::nullopt);
   RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   if (!RunInto(request, sink, run.Progress)) return kExitError;
-  const GridGeometry grid = PlanConversion(request).Grid;
+  const std::optional<TargetGrid> target = TargetOf(o);
+  const GridGeometry sourceGrid = PlanConversion(request).Grid;
+  const GridGeometry grid = target ? PlanTargetGrid(sourceGrid, *target).Grid : sourceGrid;
   CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
-                              " rows, " + *o.format);
+                              " rows, " + *o.format + (grid.CrsName.empty() ? "" : ", " + grid.CrsName));
   return kExitOk;
 }
 
@@ -60,8 +78,28 @@ void WritePreview(const ConvertRun& run) {
                               " pixels");
 }
 
+// The outline's window and mask, then the heights' change of reference.
+void Shape(ConvertRun& run) {
+  const ConvertOptions& o = run.Options;
+  const TileSet& source = *run.Source;
+  if (o.outlineFile) {
+    std::vector<std::string> notes;
+    const std::shared_ptr<const Outline> outline =
+        ReadOutline(*o.outlineFile, o.outlineLayer.value_or(""), source, notes);
+    for (const std::string& note : notes) CurrentDialogs().WarningBox(note);
+    run.Degrees = WindowOfOutline(*outline, source).Degrees;
+    run.Stages.push_back(
+        MaskToOutline(outline, o.allTouched ? OutlineRule::CellTouched : OutlineRule::CentreInside));
+  }
+  if (o.heightsFrom || o.heightsTo) {
+    const HeightReference from = o.heightsFrom ? HeightReferenceNamed(*o.heightsFrom) : HeightReferenceOf(source);
+    const HeightChange change(from, o.heightsTo ? HeightReferenceNamed(*o.heightsTo) : from);
+    if (change.Changes()) run.Stages.push_back(change.Stage());
+  }
+}
+
 }  // namespace
 
-const FullBuild kFullBuild{RasterFormatOf, ListFormats, WritePreview, ConvertToRaster};
+const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster, TargetStages};
 
 }  // namespace orolith::tools

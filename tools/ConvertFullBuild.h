@@ -1,6 +1,7 @@
 // What orolith-convert's full build adds to the plain one: the raster
-// formats written through GDAL's library, their list, and the tile preview
-// drawn as a PNG file through Qt's image encoder.
+// formats written through GDAL's library, their list, the tile preview
+// drawn as a PNG file through Qt's image encoder, and the outline and the
+// heights' change of reference, read through GDAL and PROJ.
 #pragma once
 
 #include "tools/ConvertFront.h"

@@ -1,11 +1,13 @@
 #include "tools/ConvertOptions.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "controls/SpinValue.h"
+#include "conversion/TargetGrid.h"
 #include "sources/RasterTiles.h"
 
 namespace orolith::tools {
@@ -16,8 +18,11 @@ constexpr char kConvertUsage[] =
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
     "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
-    "                       [--preview FILE.png [--preview-size N]]\n"
-    "                       [--resampling nearest|bilinear|cubic] [--sea-level] [--quiet]\n"
+    "                       [--outline FILE [--layer NAME] [--all-touched]]\n"
+    "                       [--heights-from REF] [--heights-to REF]\n"
+    "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S]\n"
+    "                       [--resampling METHOD] [--sea-level] [--header]\n"
+    "                       [--preview FILE.png [--preview-size N]] [--quiet]\n"
     "                       TILE_DIR|SET_DIR|FILE\n"
     "       orolith-convert --formats\n"
     "\n"
@@ -73,7 +78,45 @@ constexpr char kConvertUsage[] =
     "  --co KEY=VALUE\n"
     "             a creation option of the format, over the default of its key;\n"
     "             any number of times\n"
+    "  --t-srs utm|EPSG:CODE|PROJ|WKT\n"
+    "             write the window on a grid in this coordinate system: utm is\n"
+    "             the UTM zone of the window's centre (north or south); any code,\n"
+    "             PROJ string or WKT GDAL takes. Heights become 32-bit floats,\n"
+    "             no data the source's code; cells on whole multiples of the\n"
+    "             spacing (as gdalwarp -tap), as many as the window's footprint\n"
+    "             reaches. No window reaching more than 30 degrees from a UTM\n"
+    "             zone's central meridian\n"
+    "  --spacing S\n"
+    "             the grid's spacing in the target's units (default: the source's\n"
+    "             spacing at the window's centre as a round number of metres:\n"
+    "             30\" 1000, 3\" 90, 1\" 30); without --t-srs, in degrees on the\n"
+    "             source's latitude and longitude\n"
+    "  --resampling nearest|bilinear|cubic|average\n"
+    "             how heights between samples are taken: the nearest sample, the\n"
+    "             4 or 16 around the point, or the mean of the samples under the\n"
+    "             point's cell. For the target grid (default bilinear; average\n"
+    "             without --t-srs), and where a set's coarser tiles (Copernicus's\n"
+    "             beyond 50 degrees among finer ones) are read onto its finest\n"
+    "             tiles' lattice (default nearest: every height one of the file's)\n"
+    "  --header   with --text, a first line naming the columns and the\n"
+    "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
+    "  --outline FILE\n"
+    "             the window is the bounding box of the polygons in this vector\n"
+    "             file (GeoJSON, KML, KMZ, shapefile, GeoPackage, any GDAL reads;\n"
+    "             any coordinate system), and samples whose centres lie outside\n"
+    "             them are no data (left out of the text). Replaces the edges\n"
+    "  --layer NAME\n"
+    "             the layer of --outline to take (default: the first)\n"
+    "  --all-touched\n"
+    "             with --outline, keep every sample whose cell the outline\n"
+    "             touches\n"
+    "  --heights-from REF, --heights-to REF\n"
+    "             what the source's heights lie above (default: its own, EGM96\n"
+    "             for these tiles and SRTM) and what the output's are to lie\n"
+    "             above (default: the same); REF is egm96, egm2008, ellipsoid\n"
+    "             (WGS 84) or a geoid grid file PROJ reads. Changed heights are\n"
+    "             written as 32-bit floats\n"
     "  --preview FILE.png\n"
     "             write the tile preview as PNG: shaded relief, no-data samples\n"
     "             grey, north up, pixel (0, 0) on the tile's north-west corner and\n"
@@ -83,10 +126,6 @@ constexpr char kConvertUsage[] =
     "             edges. With --text or --grid, the preview is written first\n"
     "  --preview-size N\n"
     "             the preview's longer side in pixels (default 1024, at most 8192)\n"
-    "  --resampling nearest|bilinear|cubic\n"
-    "             how the samples of a set's coarser tiles (Copernicus's beyond\n"
-    "             50 degrees among finer ones) are taken onto the finest tiles'\n"
-    "             lattice: the nearest sample (the default), or interpolated\n"
     "  --sea-level\n"
     "             samples no tile of a set covers are 0 (sea level), not no-data\n"
     "  --quiet    no progress bar on a terminal\n"
@@ -153,6 +192,32 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
                       : SizeArgument(ParseRadius(*radius), *radius, "--radius");
 }
 
+// --outline and the heights go with a conversion; the outline replaces
+// the edges.
+void ReadShaping(const ConvertOptions& o) {
+  if ((o.outlineLayer || o.allTouched) && !o.outlineFile)
+    throw UsageError("--layer and --all-touched go with --outline");
+  const bool converts = o.textFile || o.gridFile || o.rasterFile;
+  if ((o.outlineFile || o.heightsFrom || o.heightsTo) && !converts)
+    throw UsageError("--outline, --heights-from and --heights-to go with --text, --grid or --raster");
+  if (o.outlineFile && (o.north || o.south || o.west || o.east || o.around))
+    throw UsageError("--outline sets the window: leave out --north, --south, --west, --east and --around");
+}
+
+double SpacingArgument(const std::string& word) {
+  const double spacing = RealArgument(word, "--spacing");
+  if (!(spacing > 0) || !std::isfinite(spacing))
+    throw UsageError("--spacing: " + word + " is not a spacing greater than 0");
+  return spacing;
+}
+
+void ReadTargetGrid(const ConvertOptions& o) {
+  if (o.targetCrs && o.targetCrs->empty()) throw UsageError("--t-srs: give utm, EPSG:CODE, a PROJ string or WKT");
+  if ((o.targetCrs || o.spacing) && o.stepGiven)
+    throw UsageError("--row-step and --col-step go with the source's own lattice: --spacing sets a target grid's");
+  if (o.columnHeader && !o.textFile) throw UsageError("--header goes with --text");
+}
+
 }  // namespace
 
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve) {
@@ -191,17 +256,19 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   step("--row-step", o.rowStep);
   step("--col-step", o.colStep);
+  word("--outline", o.outlineFile);
+  word("--layer", o.outlineLayer);
+  line.Flag("--all-touched", o.allTouched);
+  word("--heights-from", o.heightsFrom);
+  word("--heights-to", o.heightsTo);
+  word("--t-srs", o.targetCrs);
+  line.Option("--spacing", [&o](const std::string& word) { o.spacing = SpacingArgument(word); });
   line.Option("--resampling", [&o](const std::string& word) {
-    if (word == "nearest")
-      o.resampling = Resampling::Nearest;
-    else if (word == "bilinear")
-      o.resampling = Resampling::Bilinear;
-    else if (word == "cubic")
-      o.resampling = Resampling::Cubic;
-    else
-      throw UsageError("--resampling: \"" + word + "\" is none of nearest, bilinear and cubic");
+    o.resampling = ResamplingNamed(word);
+    if (!o.resampling) throw UsageError("--resampling: \"" + word + "\" is not nearest, bilinear, cubic or average");
   });
   line.Flag("--sea-level", o.seaLevel);
+  line.Flag("--header", o.columnHeader);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
   if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
@@ -213,6 +280,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
   if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
     throw UsageError("--format and --co go with --raster");
+  ReadShaping(o);
+  ReadTargetGrid(o);
   if (operands.size() != 1)
     throw UsageError(operands.empty() ? "no tile directory or file" : "more than one tile directory or file");
   o.tileDir = operands[0];
@@ -225,7 +294,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 }
 
 bool NeedsFullBuild(const ConvertOptions& o) {
-  return o.rasterFile || o.listFormats || o.previewFile || SourceNeedsRasters(o.tileDir);
+  return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo ||
+         o.targetCrs || o.spacing || SourceNeedsRasters(o.tileDir);
 }
 
 }  // namespace orolith::tools

@@ -35,11 +35,23 @@ struct ConvertOptions : ToolFlags {
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
   bool stepGiven = false;
-  // How a set with tiles on coarser lattices is read, and whether samples
-  // no tile covers are sea level.
-  Resampling resampling = Resampling::Nearest;
+  // --t-srs, --spacing: a target grid, which only the full build makes
+  // (GDAL's warper); --header, the text's first line.
+  std::optional<std::string> targetCrs;
+  std::optional<double> spacing;
+  bool columnHeader = false;
+  // --resampling: how heights between samples are taken, where a set reads
+  // its coarser tiles onto its finest lattice and where the window goes on
+  // a target grid (each has its default where none is given).
+  std::optional<Resampling> resampling;
+  // Whether samples no tile of a set covers are sea level.
   bool seaLevel = false;
   std::string tileDir;  // or a set's directory, or a raster file
+  // --outline FILE [--layer NAME] [--all-touched] and --heights-from,
+  // --heights-to: as given, read by the full build (FullBuild::Shape).
+  std::optional<std::string> outlineFile, outlineLayer;
+  bool allTouched = false;
+  std::optional<std::string> heightsFrom, heightsTo;
 };
 
 // GDAL's name of the format --raster writes, from --format or the file's
@@ -52,8 +64,9 @@ using FormatResolver = std::string (*)(const std::string& file, const std::optio
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
 
 // Whether the options ask for what only the full build does: a raster
-// format, the list of them, the preview, or a source with raster tiles
-// (told from the file names alone).
+// format, the list of them, the preview, an outline, a change of the
+// heights' reference, a target grid or a source with raster tiles (told
+// from the file names alone).
 bool NeedsFullBuild(const ConvertOptions& o);
 
 }  // namespace orolith::tools

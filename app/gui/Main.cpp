@@ -48,7 +48,9 @@ TForm1::TForm1(QWidget* parent)
       FPreviewLink(this, FSource,
                    {[this](const Edges<std::optional<float>>& e) { WriteEdges(e); },
                     [this](const QMimeData* data) { FDrops->Drop(data); },
-                    [this](QWidget& preview) { return FMemory->RestorePlace("Preview", preview); }}) {
+                    [this](QWidget& preview) { return FMemory->RestorePlace("Preview", preview); }}),
+      FOutline({[this](const Edges<float>& e) { WriteEdges({e.North, e.South, e.West, e.East}); },
+                [this](const std::shared_ptr<const Outline>& outline) { ShowOutline(outline); }}) {
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
@@ -87,6 +89,7 @@ void TForm1::FormCreate() {
   Label1->SetCaption("");
   Label2->SetCaption("");
   ToASCII->setEnabled(false);
+  ShowOutline(nullptr);
   // The tree starts in the directory the program was started in.
   const QString start = QDir::currentPath();
   DriveComboBox1->ShowDriveOf(start);
@@ -159,8 +162,11 @@ void TForm1::ShowLoadedTile(const std::string& directory, bool anotherTile) {
   DOTree->RevealCurrent();
   FMemory->AddRecentTile(directory);
   TilePreview1->setEnabled(true);
-  WindowAround1->setEnabled(Process1->menuAction()->isEnabled());
+  WindowAround1->setEnabled(CommandsFree());
+  OpenOutline1->setEnabled(CommandsFree());
   FPreviewLink.TileLoaded(EdgeValues());
+  // Last: its window replaces the tile's edges set above.
+  FOutline.SourceLoaded(*FSource.Source());
 }
 
 void TForm1::ApplyEdge(TSpinExt* edit, const EdgeSetup& setup) {
@@ -179,6 +185,9 @@ void TForm1::LoadFailed() {
   lblTiles->clear();
   TilePreview1->setEnabled(false);
   WindowAround1->setEnabled(false);
+  OpenOutline1->setEnabled(false);
+  // Placed over the tile gone, the outline goes with it.
+  FOutline.Clear();
   FPreviewLink.TileGone();
   setWindowTitle(kTitle);
   Label1->SetCaption("");
@@ -227,6 +236,26 @@ void TForm1::Saveas1Click() {
   SetStatusPanel(0, file);
   ToASCII->setEnabled(true);
 }
+
+// The outline is placed over the tile or set loaded, which it needs.
+void TForm1::OpenOutline1Click() {
+  if (const std::shared_ptr<const TileSet> source = FSource.Source()) FOutline.Open(*source);
+}
+
+void TForm1::ClearOutline1Click() { FOutline.Clear(); }
+
+void TForm1::ShowOutline(const std::shared_ptr<const Outline>& outline) {
+  // A name longer than the panel is wide keeps its start and end; the tool
+  // tip has all of it with the file's path.
+  const QString shown = outline ? "Outline: " + QString::fromStdString(outline->Name) : QString();
+  lblOutline->setText(
+      lblOutline->fontMetrics().elidedText(shown, Qt::ElideMiddle, lblOutline->contentsRect().width()));
+  lblOutline->setToolTip(outline ? QString::fromStdString(outline->Name + "\n" + outline->Path) : QString());
+  ClearOutline1->setEnabled(outline && CommandsFree());
+  FPreviewLink.SetOutline(outline);
+}
+
+bool TForm1::CommandsFree() const { return Process1->menuAction()->isEnabled(); }
 
 namespace {
 
@@ -287,7 +316,7 @@ void TForm1::ToOtherFormat1Click() {
 
 ConversionRequest TForm1::RequestWith(std::optional<TextSteps> steps) {
   FSource.Reading = Reading1->Reading();
-  return {FSource.ConversionSource(DOTree->Directory().toStdString()), EdgeValues(), steps, {}};
+  return {FSource.ConversionSource(DOTree->Directory().toStdString()), EdgeValues(), steps, FOutline.Stages()};
 }
 
 // Both conversions keep the other commands, the output choice and the tile
@@ -295,6 +324,8 @@ ConversionRequest TForm1::RequestWith(std::optional<TextSteps> steps) {
 void TForm1::SetConversionCommandsEnabled(bool enabled) {
   FPreviewLink.SetEditingEnabled(enabled);
   WindowAround1->setEnabled(enabled && FSource.Loaded());
+  OpenOutline1->setEnabled(enabled && FSource.Loaded());
+  ClearOutline1->setEnabled(enabled && FOutline.Current());
   FMemory->SetMenuEnabled(enabled);
   Process1->menuAction()->setEnabled(enabled);
   Saveas1->setEnabled(enabled);
@@ -306,10 +337,7 @@ void TForm1::SetEdgePanelShown(bool shown) { Panel2->setVisible(shown); }
 
 void TForm1::ShowOutputFile(const std::string& path) { SetStatusPanel(0, QString::fromStdString(path)); }
 
-void TForm1::TilePreview1Click() {
-  // The conversions disable the "Convert" menu while they run.
-  FPreviewLink.Open(EdgeValues(), Process1->menuAction()->isEnabled());
-}
+void TForm1::TilePreview1Click() { FPreviewLink.Open(EdgeValues(), CommandsFree()); }
 
 // Edges chosen by a drag or around a point are written as if typed: each
 // edit bounds its value and runs the change handler; an error ends the

@@ -3,7 +3,8 @@
 // work behind the commands is done by classes of its own, which the window
 // owns and calls: loading a tile (LoadedTile), running a conversion
 // (ConversionRunner), remembering places and recent tiles (WindowMemory),
-// taking drops (TileDropTarget) and keeping the preview (PreviewLink).
+// taking drops (TileDropTarget), keeping the preview (PreviewLink) and the
+// study area's outline (OutlineCommands).
 #pragma once
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include "app/LoadedTile.h"
 #include "app/TileEdges.h"
 #include "app/gui/ConversionRunner.h"
+#include "app/gui/OutlineCommands.h"
 #include "app/gui/PreviewLink.h"
 #include "app/gui/RasterFileChoice.h"
 #include "app/gui/WindowAroundDialog.h"
@@ -84,6 +86,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   CaptionLabel* Label1;
   CaptionLabel* Label2;
   QLabel* lblTiles;  // how many tiles a loaded set has; empty for a tile
+  QLabel* lblOutline;  // above Panel1: the outline the conversions are cut to; empty without
   QProgressBar* ProgressBar1;
   QFrame* Panel2;
   TSpinExt* seLat1;
@@ -95,6 +98,8 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Saveas1;
+  QAction* OpenOutline1;
+  QAction* ClearOutline1;
   QMenu* RecentTiles1;
   QAction* N1;
   QAction* Exit1;
@@ -132,6 +137,8 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void cb10xClick();
   void cb100xClick();
   void Saveas1Click();
+  void OpenOutline1Click();
+  void ClearOutline1Click();
   void Exit1Click();
   void ToASCIIClick();
   bool ExportAscii(int RowStep, int ColStep);
@@ -165,6 +172,9 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   bool ConversionRunning() const { return FConversions->Running(); }
   // The tile preview once "Tile preview" has opened it; null before.
   TilePreviewWindow* Preview() const { return FPreviewLink.Preview(); }
+  // The outline every conversion of the window is cut to; null while none
+  // is open.
+  const std::shared_ptr<const Outline>& CurrentOutline() const { return FOutline.Current(); }
 
   ProgressBar& Progress();
 
@@ -192,6 +202,11 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   std::array<QWidget*, 6> EdgeControls() const;
   void SetEdgeControlsVisible(bool visible);
   void ScaleIncrements(int factor);
+  // The outline held now named in the panel and drawn on the preview.
+  void ShowOutline(const std::shared_ptr<const Outline>& outline);
+  // Whether the commands a conversion locks are free (the "Convert" menu is
+  // disabled while one runs).
+  bool CommandsFree() const;
 
   // What a conversion with steps (the text's) or without (the grids') reads.
   ConversionRequest RequestWith(std::optional<TextSteps> steps);
@@ -203,6 +218,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   QLabel* FStatusPanels[2];
   std::unique_ptr<WidgetProgressBar> FProgress;
   PreviewLink FPreviewLink;
+  OutlineCommands FOutline;
   // Made once the controls they use are.
   std::unique_ptr<WindowMemory> FMemory;
   std::unique_ptr<ConversionRunner> FConversions;

@@ -87,6 +87,9 @@ void TForm1::BuildMenu() {
   MainMenu1 = menuBar();
   File1 = MainMenu1->addMenu("&File");
   Saveas1 = File1->addAction("&Save as...");
+  OpenOutline1 = File1->addAction("Open &outline...");
+  OpenOutline1->setEnabled(false);  // until a tile is loaded, which it is placed over
+  ClearOutline1 = File1->addAction("&Clear outline");
   RecentTiles1 = File1->addMenu("Recent &tiles");
   RecentTiles1->menuAction()->setEnabled(false);  // until a tile is loaded or remembered
   N1 = File1->addSeparator();
@@ -113,6 +116,8 @@ void TForm1::BuildMenu() {
   About1->setIcon(icon);
 
   connect(Saveas1, &QAction::triggered, this, Guarded([this] { Saveas1Click(); }));
+  connect(OpenOutline1, &QAction::triggered, this, Guarded([this] { OpenOutline1Click(); }));
+  connect(ClearOutline1, &QAction::triggered, this, Guarded([this] { ClearOutline1Click(); }));
   connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
@@ -153,6 +158,13 @@ void TForm1::BuildTileChoice(QWidget* client, const FormScale& scale) {
 }
 
 void TForm1::BuildSummaryPanel(QWidget* client, const FormScale& scale) {
+  // The summary's short lines leave too little room beside them for a file
+  // name; the band above the panels is free, and the name starts where the
+  // summary's lines do.
+  lblOutline = new QLabel(client);
+  lblOutline->setGeometry(scale.Rect(160, 10, 225, 15));
+  lblOutline->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  lblOutline->setTextFormat(Qt::PlainText);
   Panel1 = LoweredPanel(client, scale.Rect(152, 30, 233, 127));
   Label1 = new CaptionLabel("Label1", Panel1);
   Label1->move(scale.X(8), scale.Y(8));

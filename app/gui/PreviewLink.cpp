@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QPoint>
 
+#include <utility>
+
 #include "app/LoadedTile.h"
 #include "app/gui/TilePreview.h"
 #include "platform/gui/Application.h"
@@ -27,6 +29,7 @@ void PreviewLink::Open(const Edges<float>& edges, bool editing) {
     preview_->SetEditingEnabled(editing);
     if (loaded_.Loaded()) ShowLoaded();
     preview_->SetEdges(edges);
+    preview_->SetOutline(outline_);
     preview_->show();
   }
   preview_->raise();
@@ -45,6 +48,11 @@ void PreviewLink::TileGone() {
 
 void PreviewLink::SetEdges(const Edges<float>& edges) {
   if (preview_) preview_->SetEdges(edges);
+}
+
+void PreviewLink::SetOutline(std::shared_ptr<const Outline> outline) {
+  outline_ = std::move(outline);
+  if (preview_) preview_->SetOutline(outline_);
 }
 
 void PreviewLink::SetEditingEnabled(bool enabled) {

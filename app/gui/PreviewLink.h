@@ -1,14 +1,17 @@
 // The tile preview as the main window keeps it beside itself: made when it
 // is first opened and placed where it was left (else to the window's right),
-// shown the loaded tile and the selection as the spin edits hold it, and
-// kept from drawing edges while a conversion runs. The edges a drag chose
+// shown the loaded tile, the selection as the spin edits hold it and the
+// outline the window holds, and kept from drawing edges while a conversion
+// runs. The edges a drag chose
 // and what is dropped on it go back to the window.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "conversion/Outline.h"
 #include "conversion/SelectionWindow.h"
 
 class QMimeData;
@@ -45,6 +48,9 @@ class PreviewLink {
   // No tile any more: the preview stays, empty.
   void TileGone();
   void SetEdges(const Edges<float>& edges);
+  // The outline drawn over the relief (null: none), now and whenever the
+  // preview is opened.
+  void SetOutline(std::shared_ptr<const Outline> outline);
   void SetEditingEnabled(bool enabled);
   void Close();
 
@@ -55,6 +61,7 @@ class PreviewLink {
   const LoadedTile& loaded_;
   const Handlers handlers_;
   TilePreviewWindow* preview_ = nullptr;  // a child of window_
+  std::shared_ptr<const Outline> outline_;
 };
 
 }  // namespace orolith

@@ -18,6 +18,7 @@ ReadingMenu::ReadingMenu(QMenu* menu) : QObject(menu) {
   Nearest = choice("&Nearest sample");
   Bilinear = choice("&Bilinear");
   Cubic = choice("&Cubic");
+  Average = choice("&Average of the cell");
   Nearest->setChecked(true);
   SeaLevel = menu->addAction("&Sea level where no tile lies");
   SeaLevel->setCheckable(true);
@@ -27,7 +28,8 @@ SetReading ReadingMenu::Reading() const {
   SetReading reading;
   reading.Method = Bilinear->isChecked() ? Resampling::Bilinear
                    : Cubic->isChecked()  ? Resampling::Cubic
-                                         : Resampling::Nearest;
+                   : Average->isChecked() ? Resampling::Average
+                                          : Resampling::Nearest;
   reading.SeaLevelWhereNoTile = SeaLevel->isChecked();
   return reading;
 }

@@ -23,6 +23,7 @@ class ReadingMenu : public QObject {
   QAction* Nearest;
   QAction* Bilinear;
   QAction* Cubic;
+  QAction* Average;
   QAction* SeaLevel;
 };
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "sources/TileSet.h"
 #include "app/gui/TilePreviewView.h"
@@ -38,6 +39,7 @@ class TilePreviewWindow : public QWidget {
   // No tile: the window stays, empty.
   void ClearTile();
   void SetEdges(const Edges<float>& edges) { view_->SetEdges(edges); }
+  void SetOutline(std::shared_ptr<const Outline> outline) { view_->SetOutline(std::move(outline)); }
   void SetEditingEnabled(bool enabled) { view_->SetEditingEnabled(enabled); }
 
   TilePreviewView* View() const { return view_; }

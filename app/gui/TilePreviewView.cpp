@@ -138,6 +138,11 @@ void TilePreviewView::SetEdges(const Edges<float>& edges) {
   update();
 }
 
+void TilePreviewView::SetOutline(std::shared_ptr<const Outline> outline) {
+  outline_ = std::move(outline);
+  update();
+}
+
 void TilePreviewView::SetEditingEnabled(bool enabled) {
   editable_ = enabled;
   if (!enabled && ChoosingEdges()) CancelDrag();
@@ -284,6 +289,7 @@ void TilePreviewView::paintEvent(QPaintEvent*) {
 
   const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_)) & QRectF(area);
   PaintSelection(painter, tile, area);
+  PaintOutline(painter, tile);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(tile.adjusted(-1, -1, 0, 0));
   PaintTicks(painter, tile);
@@ -314,6 +320,32 @@ void TilePreviewView::PaintSelection(QPainter& painter, const QRectF& tile, cons
     painter.drawLine(p.rect.bottomLeft(), p.rect.bottomRight());
     if (!p.westOpen) painter.drawLine(p.rect.topLeft(), p.rect.bottomLeft());
     if (!p.eastOpen) painter.drawLine(p.rect.topRight(), p.rect.bottomRight());
+  }
+  painter.restore();
+}
+
+void TilePreviewView::PaintOutline(QPainter& painter, const QRectF& tile) const {
+  if (!outline_ || tile.isEmpty() || !(header_.StepLon > 0) || !(header_.StepLat > 0)) return;
+  painter.save();
+  painter.setClipRect(tile);
+  QPen pen(QColor::fromRgb(kOutlineColour));
+  pen.setWidth(2);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  // Round the globe the outline's longitudes run on past the box's east
+  // edge: that part is drawn again a turn west, where the box shows it.
+  const double turn = static_cast<double>(turnCols_) * scale_;
+  auto draw = [&](const OutlineRing& ring) {
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(ring.size()));
+    // The mask, too, takes each sample as the middle of its cell.
+    for (const OutlinePoint& p : ring) line << QPointF(XOfLongitude(p.Lon), YOfLatitude(p.Lat));
+    painter.drawPolygon(line);
+    if (turn > 0) painter.drawPolygon(line.translated(-turn, 0));
+  };
+  for (const OutlinePolygon& polygon : outline_->Polygons) {
+    draw(polygon.Outer);
+    for (const OutlineRing& hole : polygon.Holes) draw(hole);
   }
   painter.restore();
 }

@@ -13,7 +13,9 @@
 //
 // A tile set is shown as one tile covering its box. On a set that goes
 // round the globe a selection across the 180th meridian is drawn in two
-// parts; its edges are dragged where they are drawn.
+// parts; its edges are dragged where they are drawn. A study area's outline
+// is drawn over the relief, on a set round the globe on both sides of the
+// box's east edge.
 #pragma once
 
 #include <QImage>
@@ -26,6 +28,7 @@
 
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
+#include "conversion/Outline.h"
 
 namespace orolith {
 
@@ -52,6 +55,9 @@ class TilePreviewView : public QWidget {
   void Clear(const QString& message);
   // The selection's edges as the spin edits hold them.
   void SetEdges(const Edges<float>& edges);
+  // The outline drawn in kOutlineColour, in the frame of the tile shown
+  // (null: none).
+  void SetOutline(std::shared_ptr<const Outline> outline);
   // While a conversion runs the selection cannot be edited; a drag under
   // way is dropped.
   void SetEditingEnabled(bool enabled);
@@ -154,6 +160,7 @@ class TilePreviewView : public QWidget {
   void FinishDrag();
   bool ChoosingEdges() const { return drag_ == Drag::NewSelection || drag_ == Drag::Edges; }
   void PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const;
+  void PaintOutline(QPainter& painter, const QRectF& tile) const;
   // Latitude and longitude ticks and labels around the tile.
   void PaintTicks(QPainter& painter, const QRectF& tile) const;
   void PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const;
@@ -173,6 +180,7 @@ class TilePreviewView : public QWidget {
   QPointF mouseAt_{-1, -1};
   QString message_;
   Edges<float> edges_{};
+  std::shared_ptr<const Outline> outline_;
   bool editable_ = true;
 
   double scale_ = 1;  // pixels per sample

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/gdal/GdalLibrary.h"
 #include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
@@ -25,54 +26,10 @@ namespace orolith {
 
 namespace {
 
-// GDAL's block cache takes a share of the machine's memory by default, and
-// fills it with blocks written while the copy goes on; the rows pass through
-// once, so a few rows of output blocks are all it needs. A size the user
-// sets (GDAL_CACHEMAX) stays.
-constexpr GIntBig kBlockCacheBytes = GIntBig{16} << 20;
-
-void RegisterFormats() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    GDALAllRegister();
-    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
-  });
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
-
-// GDAL's messages on this thread, for as long as it lives; nothing reaches
-// standard error.
-class GdalMessages {
- public:
-  GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Take, this); }
-  ~GdalMessages() { CPLPopErrorHandler(); }
-  GdalMessages(const GdalMessages&) = delete;
-  GdalMessages& operator=(const GdalMessages&) = delete;
-
-  std::vector<std::string> failures;
-  std::vector<std::string> warnings;
-  // Where the first failure came with the system's refusal of a write for
-  // want of room (a file size limit, a full disk, a quota), that reason.
-  std::optional<int> roomRefused;
-
- private:
-  static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text) {
-    const int reason = errno;
-    auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
-    if ((level == CE_Failure || level == CE_Fatal) && self->failures.empty() &&
-        (reason == EFBIG || reason == ENOSPC || reason == EDQUOT))
-      self->roomRefused = reason;
-    // Some formats add the place in GDAL's source on lines of their own.
-    std::string line(text, std::strcspn(text, "\n"));
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    if (level == CE_Failure || level == CE_Fatal) self->failures.push_back(std::move(line));
-    else if (level == CE_Warning) self->warnings.push_back(std::move(line));
-  }
-};
 
 // The Surfer grids hold no no-data code of their own, only their blank.
 bool UsesSurferBlank(const std::string& driver) { return driver == "GS7BG" || driver == "GSBG"; }
@@ -123,7 +80,7 @@ std::string RasterDriverForPath(const std::string& path) {
 }
 
 std::vector<RasterDriverInfo> WritableRasterDrivers() {
-  RegisterFormats();
+  StartGdal();
   std::vector<RasterDriverInfo> drivers;
   GDALDriverManager* manager = GetGDALDriverManager();
   for (int i = 0; i < manager->GetDriverCount(); ++i) {
@@ -159,7 +116,7 @@ std::vector<std::string> RasterCreationOptions(const RasterExportRequest& reques
 }
 
 void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
-  RegisterFormats();
+  StartGdal();
   const GridGeometry& geometry = grid.Geometry();
   const std::string& path = request_.OutputPath;
   auto cannotWrite = [&](const std::string& why) { return FileError("Can not write " + path + ": " + why); };

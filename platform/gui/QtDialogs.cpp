@@ -85,6 +85,21 @@ std::string QtDialogs::InputBox(const std::string& caption, const std::string& p
   return ok ? text.toStdString() : initial;
 }
 
+std::optional<std::size_t> QtDialogs::ChooseItem(const std::string& caption, const std::string& prompt,
+                                                 const std::vector<std::string>& items) {
+  QStringList shown;
+  for (const std::string& item : items) shown << Q(item);
+  QInputDialog dialog(ActiveWindow());
+  dialog.setWindowTitle(Q(caption));
+  dialog.setLabelText(Q(prompt));
+  dialog.setComboBoxItems(shown);
+  dialog.setComboBoxEditable(false);
+  if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
+  const qsizetype index = shown.indexOf(dialog.textValue());
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
 void QtDialogs::ErrorBox(const std::string& text) {
   QMessageBox::critical(ActiveWindow(), QApplication::applicationDisplayName(), Q(text));
 }

@@ -1,4 +1,4 @@
-// The real dialogs: Qt's file dialogs, input dialog and message boxes.
+// The real dialogs: Qt's file dialogs, input dialogs and message boxes.
 #pragma once
 
 #include <functional>
@@ -18,6 +18,8 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& initial) override;
+  std::optional<std::size_t> ChooseItem(const std::string& caption, const std::string& prompt,
+                                        const std::vector<std::string>& items) override;
   void ErrorBox(const std::string& text) override;
   void WarningBox(const std::string& text) override;
   void MessageBox(const std::string& text) override;

@@ -6,6 +6,7 @@ OROLITH_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gdal-bin libgdal-dev xvfb xauth
+  proj-data proj-bin  # EGM96's geoid grid; cs2cs, the heights' peer in the tests
   time  # the benchmarks' whole-process peak memory
   clang libclang-rt-14-dev
   desktop-file-utils man-db file dpkg-dev lintian  # the install checks, the Debian package

@@ -20,6 +20,7 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "platform/gdal/GdalLibrary.h"
 #include "sources/RasterTiles.h"
 #include "sources/SrtmTile.h"
 #include "sources/TileSetReader.h"
@@ -54,16 +55,14 @@ const CPLStringList& TileFormats() {
 }
 
 void RegisterGdal() {
+  StartGdal();
   static std::once_flag once;
   std::call_once(once, [] {
-    GDALAllRegister();
     // GDAL's own threads (a writer's compression) have no handler of ours
     // pushed: their failures reach the call that waits for them, and must
-    // not be printed by the way.
+    // not be printed by the way. The reader keeps the windows it reads
+    // itself, so StartGdal's small block cache only passes blocks on.
     CPLSetErrorHandler(CPLQuietErrorHandler);
-    // GDAL's default cache is a share of the machine's memory; the reader
-    // keeps the windows it reads itself, so the cache only passes blocks on.
-    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
     (void)TileFormats();
   });
 }
@@ -73,26 +72,10 @@ GDALDatasetH OpenTileFile(const std::string& gdalPath, unsigned flags) {
                     nullptr);
 }
 
-// GDAL's messages on this thread kept quiet while it lives; the last
-// failure is there to be told.
-class QuietGdal {
- public:
-  QuietGdal() {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-
-  static std::string Failure(const char* otherwise) {
-    const char* text = CPLGetLastErrorMsg();
-    if (!text || !*text) return otherwise;
-    std::string line(text, std::strcspn(text, "\n"));
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    return line;
-  }
-};
+// The failure GDAL's messages on this thread tell last, or otherwise.
+std::string LastFailure(const GdalMessages& messages, const char* otherwise) {
+  return messages.failures.empty() ? otherwise : messages.failures.back();
+}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -253,7 +236,7 @@ class GdalRasterFile final : public RasterFile {
     std::atomic<std::size_t> next{0};
     std::vector<std::string> failures(handles.size());
     auto work = [&](GDALDatasetH dataset, std::string& failure) {
-      QuietGdal quiet;
+      GdalMessages messages;
       GDALRasterBand* band = GDALRasterBand::FromHandle(GDALGetRasterBand(dataset, 1));
       for (std::size_t k = next++; k < parts.size() && failure.empty(); k = next++) {
         const Part& p = parts[k];
@@ -261,7 +244,7 @@ class GdalRasterFile final : public RasterFile {
         if (band->RasterIO(GF_Read, static_cast<int>(p.col0), static_cast<int>(p.row0), static_cast<int>(p.cols),
                            static_cast<int>(p.rows), at, static_cast<int>(p.cols), static_cast<int>(p.rows), type,
                            size, static_cast<GSpacing>(cols) * size, nullptr) != CE_None) {
-          failure = QuietGdal::Failure("GDAL could not read its samples");
+          failure = LastFailure(messages, "GDAL could not read its samples");
           continue;
         }
         // Copied out: the block makes room in GDAL's cache at once.
@@ -291,11 +274,11 @@ class GdalRasterOpener final : public RasterOpener {
  public:
   std::unique_ptr<RasterFile> Open(const std::string& path) override {
     RegisterGdal();
-    QuietGdal quiet;
+    GdalMessages messages;
     const std::string gdalPath = GdalPathOf(path);
     GDALDatasetH dataset = OpenTileFile(gdalPath, GDAL_OF_VERBOSE_ERROR);
     if (!dataset)
-      throw Error("Can not open " + path + ": " + QuietGdal::Failure("GDAL reads no raster from it"));
+      throw Error("Can not open " + path + ": " + LastFailure(messages, "GDAL reads no raster from it"));
     return std::make_unique<GdalRasterFile>(path, gdalPath, dataset);
   }
 };
@@ -305,7 +288,7 @@ class GdalRasterOpener final : public RasterOpener {
 std::string GdalPathOf(const std::string& path) {
   if (!EndsWith(Lower(path), ".zip")) return path;
   RegisterGdal();
-  QuietGdal quiet;
+  GdalMessages messages;
   const std::string root = "/vsizip/" + path;
   char** listed = VSIReadDirRecursive(root.c_str());
   if (!listed) throw Error("Can not open " + path + ": not a zip archive GDAL can read");

@@ -7,15 +7,13 @@
 // Reads are made window-first, through the file's blocks, the blocks of one
 // read decoded on every core (at most 8; GDAL_NUM_THREADS sets how many),
 // each thread through a handle of its own on the file; GDAL's block cache
-// is held to kBlockCacheBytes unless GDAL_CACHEMAX sets it.
+// is held as StartGdal holds it (GdalLibrary.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace orolith {
-
-inline constexpr std::int64_t kBlockCacheBytes = std::int64_t{16} << 20;
 
 // Installs GDAL's opener for the sources (InstallRasterOpener), once.
 void UseGdalRasters();

@@ -193,6 +193,35 @@ TEST(TileSet, CoarserTilesAreResampledOntoTheFinest) {
   }
 }
 
+// Average: each box sample the mean of the coarse tile's samples under its
+// cell, by how much of the cell each covers. B's columns are 1.5 box steps
+// apart, so a box cell straddles two of B's cells unevenly (where bilinear
+// weights would differ); its rows lie on the box's.
+TEST(TileSet, AverageWeighsTheSamplesByTheShareOfTheCellTheyCover) {
+  TempDir tmp;
+  const std::string set = tmp / "SET";
+  fs::create_directories(set);
+  bench::WriteTileFiles(set + "/A.hdr", set + "/A.dem", Header(2, 6, 10, 5, 0.5, 0.5), [](int, int) { return 1; });
+  bench::WriteTileFiles(set + "/B.hdr", set + "/B.dem", Header(2, 4, 9, 5, 0.5, 0.75),
+                        [](int r, int k) { return 1000 * r + 100 * k; });  // r, k from 1
+  const std::shared_ptr<const TileSet> s = DiscoverTileSet(set);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->Tiles()[1].Resampled);
+  const DemTileHeader& box = s->Box();
+  const auto row = static_cast<std::int64_t>(std::lround((box.UpperLeftLat - 9) / 0.5));
+  const auto col = static_cast<std::int64_t>(std::lround((5 - box.UpperLeftLon) / 0.5));
+  TileSetReader reader(s->WithReading({Resampling::Average, false}));
+  ASSERT_TRUE(reader.Open({row, col, 2, 6}));
+  std::vector<std::int16_t> z(2 * 6);
+  reader.Read({row, col, 2, 6, 1, 1}, z.data());
+  // Box columns 5, 5.5 .. 7.5 E lie at B's samples 0, 2/3, 4/3, 2, 8/3,
+  // 10/3; the last cell reaches past B's last sample, which stands in.
+  const std::vector<std::int16_t> expected{1100, 1175, 1225, 1300, 1375, 1400,  //
+                                           2100, 2175, 2225, 2300, 2375, 2400};
+  EXPECT_EQ(z, expected);
+  EXPECT_TRUE(reader.Close().empty());
+}
+
 TEST(TileSet, ATileFinerOneWayAndCoarserTheOtherIsRefused) {
   TempDir tmp;
   const std::string set = tmp / "SET";

@@ -26,6 +26,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> inputAnswers;  // nullopt = Cancel
+  // Indices of the items chosen; an empty queue cancels.
+  std::deque<std::optional<std::size_t>> choiceAnswers;
   // The filters chosen in the save dialogs that ask for one, in turn; an
   // empty queue keeps the one shown first.
   std::deque<int> saveFilterAnswers;
@@ -35,6 +37,8 @@ class ScriptedDialogs : public Dialogs {
   // the options' own pointer is gone once the dialog has returned.
   std::vector<int> filtersShownFirst;
   std::vector<std::string> inputCaptions;
+  // The items each choice offered.
+  std::vector<std::vector<std::string>> choicesOffered;
 
   std::optional<std::string> SaveFile(const FileDialogOptions& o) override {
     std::lock_guard lock(mutex_);
@@ -44,27 +48,24 @@ class ScriptedDialogs : public Dialogs {
       *o.filterIndex = saveFilterAnswers.front();
       saveFilterAnswers.pop_front();
     }
-    if (saveAnswers.empty()) return std::nullopt;
-    auto a = saveAnswers.front();
-    saveAnswers.pop_front();
-    return a;
+    return Next(saveAnswers);
   }
   std::optional<std::string> OpenFile(const FileDialogOptions& o) override {
     std::lock_guard lock(mutex_);
     fileDialogs.push_back(o);
-    if (openAnswers.empty()) return std::nullopt;
-    auto a = openAnswers.front();
-    openAnswers.pop_front();
-    return a;
+    return Next(openAnswers);
   }
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& initial) override {
     std::lock_guard lock(mutex_);
     inputCaptions.push_back(caption + "|" + prompt + "|" + initial);
-    if (inputAnswers.empty()) return initial;
-    auto a = inputAnswers.front();
-    inputAnswers.pop_front();
-    return a ? *a : initial;
+    return Next(inputAnswers).value_or(initial);
+  }
+  std::optional<std::size_t> ChooseItem(const std::string&, const std::string&,
+                                        const std::vector<std::string>& items) override {
+    std::lock_guard lock(mutex_);
+    choicesOffered.push_back(items);
+    return Next(choiceAnswers);
   }
   void ErrorBox(const std::string& text) override { Record("error", text); }
   void WarningBox(const std::string& text) override { Record("warning", text); }
@@ -90,6 +91,15 @@ class ScriptedDialogs : public Dialogs {
   }
 
  private:
+  // The answer queued first, taken; nothing when none is queued.
+  template <class T>
+  static std::optional<T> Next(std::deque<std::optional<T>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<T> a = std::move(answers.front());
+    answers.pop_front();
+    return a;
+  }
+
   void Record(const char* kind, const std::string& text) {
     std::lock_guard lock(mutex_);
     boxes_.push_back({kind, text});

@@ -169,8 +169,15 @@ TEST(TileSetTool, RasterFilesThroughThePlainTool) {
 
   const test::ToolRun bogus = test::RunTool(kTool, {"--grid", tmp / "b.grd", "--resampling", "linear", tif});
   EXPECT_EQ(bogus.status, 2);
-  EXPECT_NE(bogus.err.find("--resampling: \"linear\" is none of nearest, bilinear and cubic"), std::string::npos)
+  EXPECT_NE(bogus.err.find("--resampling: \"linear\" is not nearest, bilinear, cubic or average"), std::string::npos)
       << bogus.err;
+
+  // A resampling with nothing to resample converts, and says so.
+  const test::ToolRun idle = test::RunTool(kTool, {"--grid", tmp / "i.grd", "--resampling", "cubic", tif});
+  EXPECT_EQ(idle.status, 0) << idle.err;
+  EXPECT_NE(idle.out.find("--resampling: " + tif + " has no tile to resample and no target grid is asked for"),
+            std::string::npos)
+      << idle.out;
 }
 
 }  // namespace

@@ -191,6 +191,36 @@ TEST_P(TextFit, MainWindowWithASetOfOneSecondTiles) {
   EXPECT_LE(summary.bottom(), form->Label2->y());
 }
 
+TEST_P(TextFit, OutlineNamedAboveThePanels) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  test::LoadTile(*form, test::kSampleTileDir);
+  const std::string polygon = R"({"type":"Polygon","coordinates":[[[5.95,49.6],[6.15,49.6],[6.15,49.8],[5.95,49.6]]]})";
+  // A name that fits, and one far longer than the panel is wide.
+  for (const char* name : {"catchment.geojson", "the catchment of the upper Alzette and its tributaries.geojson"}) {
+    SCOPED_TRACE(name);
+    const std::string file = tmp / name;
+    test::WriteFile(file, polygon);
+    dialogs.openAnswers.push_back(file);
+    form->OpenOutline1Click();
+    ASSERT_TRUE(form->CurrentOutline());
+    ASSERT_TRUE(form->lblOutline->isVisible());
+    QApplication::processEvents();
+    const QString shown = form->lblOutline->text();
+    EXPECT_TRUE(shown.startsWith("Outline: ")) << shown.toStdString();
+    EXPECT_EQ(shown.endsWith(QString(name)), std::string(name).size() < 20) << shown.toStdString();
+    // The summary, the selection size, the outline, x10, x100 and the points.
+    EXPECT_GE(ExpectAllTextsFit(*form), 6);
+    ExpectUsersFont(*form->lblOutline);
+    // In the band between the menu and the panels, over none of them.
+    const QRect place = form->lblOutline->geometry();
+    for (const QWidget* w : {static_cast<const QWidget*>(form->DOTree), static_cast<const QWidget*>(form->Panel1),
+                             static_cast<const QWidget*>(form->Panel2)})
+      EXPECT_FALSE(place.intersects(w->geometry()));
+    EXPECT_TRUE(form->centralWidget()->rect().contains(place));
+  }
+}
+
 TEST_P(TextFit, AboutBox) {
   TAboutBox box(form.get());
   box.show();
