@@ -136,6 +136,7 @@ void TForm1::ShowLoadedTile(const std::string& directory, bool anotherTile) {
   const DemTileHeader& h = TileHeader;
   Label1->SetCaption(LoadedSet() ? TileSummaryText(*LoadedSet()) : TileSummaryText(h));
   Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
+  FitSummaryPanel();
 
   const std::size_t tiles = LoadedSet() ? LoadedSet()->Tiles().size() : 0;
   lblTiles->setText(tiles == 0   ? QString()
@@ -192,6 +193,7 @@ void TForm1::LoadFailed() {
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
+  FitSummaryPanel();
   SetEdgeControlsVisible(false);
   SetStatusPanel(1, "");
 }

@@ -59,14 +59,10 @@ class CaptionLabel : public QWidget {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   QLabel* Label() const { return label_; }
-  // The most room the caption may take (an empty height: any); a caption
-  // larger in the user's font is shown in a smaller one that fits.
-  void SetRoom(const QSize& room) { room_ = room; }
 
  private:
   std::string caption_;
   QLabel* label_;
-  QSize room_;
 };
 
 class TForm1 : public QMainWindow, private ConversionRunner::Window {
@@ -190,6 +186,21 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void BuildProgressBar(QWidget* client, const FormScale& scale);
   void BuildEdgePanel(QWidget* client, const FormScale& scale);
   void BuildStatusBar(const FormScale& scale);
+  // Where a control lies in the design, and how it follows the summary's
+  // panel when that grows: moved right by Right times the growth in width
+  // (0, a half or all of it), wider by all of it, moved down or taller by
+  // the growth in height.
+  struct Anchored {
+    QWidget* Widget;
+    QRect Design;
+    double Right = 0;
+    bool Wider = false, Down = false, Taller = false;
+  };
+  void Anchor(QWidget* widget, double right, bool wider, bool down, bool taller);
+  // The summary's panel as large as the summary and the largest selection
+  // size of what is loaded need in the user's font, never smaller than the
+  // design's; the controls beside and below it and the window follow.
+  void FitSummaryPanel();
 
   // The header just read, from directory (anotherTile: not the one shown
   // before): its summary, the edges set up and shown. Raises what the
@@ -216,6 +227,8 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void ShowOutputFile(const std::string& path) override;
 
   QLabel* FStatusPanels[2];
+  std::vector<Anchored> FAnchored;
+  QSize FClientDesign;
   std::unique_ptr<WidgetProgressBar> FProgress;
   PreviewLink FPreviewLink;
   OutlineCommands FOutline;

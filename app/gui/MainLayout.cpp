@@ -6,12 +6,16 @@
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "app/WindowTexts.h"
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/FormScale.h"
 #include "app/gui/Main.h"
@@ -64,21 +68,6 @@ void CaptionLabel::SetCaption(const std::string& caption) {
   shown.replace('\r', '\n');
   if (shown.endsWith('\n')) shown.chop(1);
   label_->setText(shown);
-  // In the user's font where it fits, else in the largest smaller one that
-  // does (a set of 1" tiles has steps of 18 significant digits).
-  label_->setFont(font());
-  for (int shrink = 1; shrink < 40; ++shrink) {
-    const QSize needed = QFontMetrics(label_->font()).size(0, shown);
-    if ((room_.width() <= 0 || needed.width() <= room_.width()) && (room_.height() <= 0 || needed.height() <= room_.height()))
-      break;
-    QFont smaller = font();
-    const double scale = 1 - shrink / 50.0;
-    if (smaller.pixelSize() > 0)
-      smaller.setPixelSize(std::max(1, static_cast<int>(smaller.pixelSize() * scale)));
-    else
-      smaller.setPointSizeF(smaller.pointSizeF() * scale);
-    label_->setFont(smaller);
-  }
   label_->adjustSize();
   resize(label_->size());
 }
@@ -138,6 +127,21 @@ void TForm1::BuildControls() {
   BuildProgressBar(client, scale);
   BuildEdgePanel(client, scale);
   BuildStatusBar(scale);
+  FClientDesign = client->size();
+  // What follows the summary's panel when a summary needs more room than
+  // the design gives it (FitSummaryPanel).
+  Anchor(DOTree, 0, false, false, true);
+  Anchor(DriveComboBox1, 0, false, true, false);
+  Anchor(lblOutline, 0, true, false, false);
+  Anchor(Panel1, 0, true, false, true);
+  Anchor(Label2, 0, false, true, false);
+  Anchor(lblTiles, 1, false, false, false);
+  Anchor(Panel2, 0, true, true, false);
+  Anchor(seLat1, 0.5, false, false, false);
+  Anchor(seLat2, 0.5, false, false, false);
+  Anchor(seLon2, 1, false, false, false);
+  Anchor(cb100x, 1, false, false, false);
+  Anchor(ProgressBar1, 0, true, true, false);
 
   SaveDialog1.defaultExt = "txt";
   SaveDialog1.initialName = "Output";
@@ -170,10 +174,6 @@ void TForm1::BuildSummaryPanel(QWidget* client, const FormScale& scale) {
   Label1->move(scale.X(8), scale.Y(8));
   Label2 = new CaptionLabel("Selected:", Panel1);
   Label2->move(scale.X(8), scale.Y(104));
-  // The summary stays within the panel, above the selection size.
-  const int room = Panel1->contentsRect().right() + 1 - Label1->x();
-  Label1->SetRoom(QSize(room, Label2->y() - Label1->y()));
-  Label2->SetRoom(QSize(room, 0));
   Label2->Label()->setStyleSheet("color: blue;");
   // Beside the summary's first line, which is short.
   lblTiles = new QLabel(Panel1);
@@ -241,6 +241,41 @@ void TForm1::BuildStatusBar(const FormScale& scale) {
     StatusBar1->addWidget(FStatusPanels[i], i);
   }
   StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
+}
+
+void TForm1::Anchor(QWidget* widget, double right, bool wider, bool down, bool taller) {
+  FAnchored.push_back({widget, widget->geometry(), right, wider, down, taller});
+}
+
+void TForm1::FitSummaryPanel() {
+  const auto designOf = [this](const QWidget* w) {
+    return std::find_if(FAnchored.begin(), FAnchored.end(), [w](const Anchored& a) { return a.Widget == w; })->Design;
+  };
+  const QRect panel = designOf(Panel1);
+  // The selection never holds more rows and columns than what is loaded.
+  const std::string widestSelection =
+      Label2->Caption().empty() ? std::string() : SelectionText(TileHeader.NumRow, TileHeader.NumCol);
+  const int textWidth = std::max(Label1->width(), Label2->Label()->fontMetrics().horizontalAdvance(
+                                                      QString::fromStdString(widestSelection)));
+  // Up to the frame, as the design's own summaries reach; a panel that has
+  // to grow anyway keeps half the left-hand margin on the right.
+  const int over = Label1->x() + textWidth + Panel1->frameWidth() - panel.width();
+  const int wider = over > 0 ? over + Label1->x() / 2 : 0;
+  const int taller = std::max(0, Label1->y() + Label1->height() - designOf(Label2).y());
+  for (const Anchored& a : FAnchored) {
+    QRect place = a.Design.translated(static_cast<int>(std::lround(a.Right * wider)), a.Down ? taller : 0);
+    if (!a.Wider && !a.Taller) {
+      a.Widget->move(place.topLeft());
+      continue;
+    }
+    if (a.Wider) place.setWidth(place.width() + wider);
+    if (a.Taller) place.setHeight(place.height() + taller);
+    a.Widget->setGeometry(place);
+  }
+  centralWidget()->setFixedSize(FClientDesign + QSize(wider, taller));
+  // Single border, not resizable: the window is as large as its controls.
+  if (layout()) layout()->activate();
+  setFixedSize(sizeHint());
 }
 
 QString TForm1::StatusPanel(int index) const { return FStatusPanels[index]->text(); }

@@ -73,6 +73,10 @@ void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSe
   // it will be shown at, the first picture is the one it shows.
   layout()->activate();
   view_->SetTile(set->Box(), TileSetRelief::LoadingText(*set), set->TurnCols());
+  // The status line whole, whatever lies under the mouse: the window is at
+  // least as wide as its widest line.
+  status_->setMinimumWidth(
+      status_->fontMetrics().horizontalAdvance(view_->WidestStatus(set->Heights() == HeightType::Float32)));
   // The worker draws the first picture too, for the view shown now.
   loader_->LoadSet(std::move(set), options, ReliefLoader::FirstView{view_->CurrentView(), view_->Background()});
 }
@@ -81,6 +85,7 @@ void TilePreviewWindow::ClearTile() {
   setWindowTitle(kCaption);
   loader_->Cancel();
   view_->Clear(kNoTile);
+  status_->setMinimumWidth(0);
 }
 
 bool TilePreviewWindow::Loading() const { return loader_->Busy(); }

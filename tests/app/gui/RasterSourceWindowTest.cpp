@@ -44,7 +44,13 @@ class RasterSourceWindow : public test::WindowFixture<> {
     QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     EXPECT_TRUE(QTest::qWaitFor([&] { return preview.StatusLine()->text().contains("Height"); }, 20000));
-    return preview.StatusLine()->text().toStdString();
+    // Shown whole, and so would the widest line of this source be.
+    QApplication::processEvents();
+    const QLabel& line = *preview.StatusLine();
+    const bool floats = form.LoadedSet()->Heights() == HeightType::Float32;
+    EXPECT_LE(line.fontMetrics().horizontalAdvance(line.text()), line.contentsRect().width());
+    EXPECT_LE(line.fontMetrics().horizontalAdvance(view->WidestStatus(floats)), line.contentsRect().width());
+    return line.text().toStdString();
   }
   // The summary shows whole, in its panel above the selection size.
   void ExpectSummaryFits() {
