@@ -69,14 +69,14 @@ void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string&
 void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {
   // A tile or a set is named by its directory.
   setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(set->Directory())));
+  // The status line whole, whatever lies under the mouse: the window is at
+  // least as wide as its widest line.
+  status_->setMinimumWidth(status_->fontMetrics().horizontalAdvance(
+      TilePreviewView::WidestStatus(set->Box(), set->Heights() == HeightType::Float32)));
   // A window not shown yet lays out its view only when shown: at the size
   // it will be shown at, the first picture is the one it shows.
   layout()->activate();
   view_->SetTile(set->Box(), TileSetRelief::LoadingText(*set), set->TurnCols());
-  // The status line whole, whatever lies under the mouse: the window is at
-  // least as wide as its widest line.
-  status_->setMinimumWidth(
-      status_->fontMetrics().horizontalAdvance(view_->WidestStatus(set->Heights() == HeightType::Float32)));
   // The worker draws the first picture too, for the view shown now.
   loader_->LoadSet(std::move(set), options, ReliefLoader::FirstView{view_->CurrentView(), view_->Background()});
 }

@@ -605,12 +605,12 @@ void TilePreviewView::leaveEvent(QEvent*) {
   emit StatusChanged(status_);
 }
 
-QString TilePreviewView::WidestStatus(bool floatHeights) const {
-  if (!hasTile_) return {};
+QString TilePreviewView::WidestStatus(const DemTileHeader& header, bool floatHeights) {
+  if (header.NumRow <= 0 || header.NumCol <= 0) return {};
   // Heights of metres above or below sea level: five digits and a sign, and
   // the decimals a float's shortest form takes at that size.
   const std::string height = floatHeights ? HeightText(-10999.999f, DecimalSeparator()) : std::string("-32768");
-  return QString::fromStdString(StatusLine(-88.888888, -178.888888, header_.NumRow, header_.NumCol, &height));
+  return QString::fromStdString(StatusLine(-88.888888, -178.888888, header.NumRow, header.NumCol, &height));
 }
 
 void TilePreviewView::UpdateStatus(QPointF at) {

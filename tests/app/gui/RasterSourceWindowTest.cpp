@@ -49,7 +49,7 @@ class RasterSourceWindow : public test::WindowFixture<> {
     const QLabel& line = *preview.StatusLine();
     const bool floats = form.LoadedSet()->Heights() == HeightType::Float32;
     EXPECT_LE(line.fontMetrics().horizontalAdvance(line.text()), line.contentsRect().width());
-    EXPECT_LE(line.fontMetrics().horizontalAdvance(view->WidestStatus(floats)), line.contentsRect().width());
+    EXPECT_LE(line.fontMetrics().horizontalAdvance(TilePreviewView::WidestStatus(form.TileHeader, floats)), line.contentsRect().width());
     return line.text().toStdString();
   }
   // The summary shows whole, in its panel above the selection size.
