@@ -17,6 +17,7 @@
 #include "app/gui/About.h"
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/ProductsDialog.h"
+#include "app/gui/ReadingMenu.h"
 #include "app/gui/TileDrop.h"
 #include "app/gui/TilePreview.h"
 #include "app/gui/WindowAroundDialog.h"
@@ -33,6 +34,7 @@
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/QtDialogs.h"
 #include "platform/gui/WidgetProgressBar.h"
+#include "sources/gdal/GdalRasters.h"
 
 namespace orolith {
 
@@ -53,6 +55,8 @@ TForm1::TForm1(QWidget* parent)
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
+  // Tiles in GeoTIFF, netCDF, zip archives: read through GDAL, as written.
+  UseGdalRasters();
   // The window shows its texts in the application's font, which the user
   // may have set larger; the layout grows from it (see BuildControls).
   BuildMenu();
@@ -131,8 +135,9 @@ void TForm1::DOTreeDblClick() {
 
 void TForm1::ShowLoadedTile(const std::string& directory, bool anotherTile) {
   const DemTileHeader& h = TileHeader;
-  Label1->SetCaption(TileSummaryText(h));
+  Label1->SetCaption(LoadedSet() ? TileSummaryText(*LoadedSet()) : TileSummaryText(h));
   Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
+  FitSummaryPanel();
 
   const std::size_t tiles = LoadedSet() ? LoadedSet()->Tiles().size() : 0;
   lblTiles->setText(tiles == 0   ? QString()
@@ -189,6 +194,7 @@ void TForm1::LoadFailed() {
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
+  FitSummaryPanel();
   SetEdgeControlsVisible(false);
   SetStatusPanel(1, "");
 }
@@ -335,6 +341,7 @@ void TForm1::Products1Click() {
 }
 
 ConversionRequest TForm1::RequestWith(std::optional<TextSteps> steps) {
+  FSource.Reading = Reading1->Reading();
   return {FSource.ConversionSource(DOTree->Directory().toStdString()), EdgeValues(), steps, FOutline.Stages()};
 }
 

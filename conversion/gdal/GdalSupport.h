@@ -9,9 +9,9 @@
 #include <string>
 
 #include "conversion/Grid.h"
-#include "conversion/gdal/GdalLibrary.h"
 #include "platform/Errors.h"
 #include "platform/StagedOutput.h"
+#include "platform/gdal/GdalLibrary.h"
 
 namespace orolith {
 

@@ -115,7 +115,7 @@ TEST(ProductTool, RefusesLinesThatDoNotRead) {
   const std::pair<std::vector<std::string>, const char*> lines[] = {
       {{kTile, "--product", "slope"}, "--product needs a product and a file: --product "
                                       "hillshade|slope|aspect|contours|overlay OUT"},
-      {{"--product", "slope", kTile}, "no tile directory"},  // the directory taken for the file
+      {{"--product", "slope", kTile}, "no tile directory or file"},  // the directory taken for the file
       {{"--product", "relief", "r.tif", kTile}, "--product: \"relief\" is none of hillshade, slope, aspect, contours, "
                                                 "overlay"},
       {{"--product", "slope", "s.tif", "--azimuth", "10", kTile}, "--azimuth does not go with --product slope"},
