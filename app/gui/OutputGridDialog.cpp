@@ -48,7 +48,10 @@ OutputGridDialog::OutputGridDialog(const OutputChoice& choice, Context context, 
   SpacingUnit = new QLabel(system);
   spacingRow->addWidget(Spacing, 1);
   spacingRow->addWidget(SpacingUnit);
-  systemForm->addRow("S&pacing:", spacingRow);
+  // A row of a layout takes no buddy of its own: the label is given one.
+  auto* spacingLabel = new QLabel("S&pacing:", system);
+  spacingLabel->setBuddy(Spacing);
+  systemForm->addRow(spacingLabel, spacingRow);
   Method = new QComboBox(system);
   Method->addItem("");  // the default, named by CrsChanged
   for (const std::string& name : ResamplingNames()) Method->addItem(Q(name));

@@ -294,7 +294,7 @@ void TilePreviewView::paintEvent(QPaintEvent*) {
   const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_)) & QRectF(area);
   PaintSelection(painter, tile, area);
   PaintOutline(painter, tile);
-  PaintFootprint(painter, tile);
+  PaintFootprint(painter, tile, area);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(tile.adjusted(-1, -1, 0, 0));
   PaintTicks(painter, tile);
@@ -329,11 +329,11 @@ void TilePreviewView::PaintSelection(QPainter& painter, const QRectF& tile, cons
   painter.restore();
 }
 
-void TilePreviewView::PaintRing(QPainter& painter, const QRectF& tile, const QPen& pen,
+void TilePreviewView::PaintRing(QPainter& painter, const QRectF& tile, const QRectF& clip, const QPen& pen,
                                 const OutlineRing& ring) const {
   if (ring.empty() || tile.isEmpty() || !(header_.StepLon > 0) || !(header_.StepLat > 0)) return;
   painter.save();
-  painter.setClipRect(tile);
+  painter.setClipRect(clip);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
   QPolygonF line;
@@ -353,17 +353,18 @@ void TilePreviewView::PaintOutline(QPainter& painter, const QRectF& tile) const 
   QPen pen(QColor::fromRgb(kOutlineColour));
   pen.setWidth(2);
   for (const OutlinePolygon& polygon : outline_->Polygons) {
-    PaintRing(painter, tile, pen, polygon.Outer);
-    for (const OutlineRing& hole : polygon.Holes) PaintRing(painter, tile, pen, hole);
+    PaintRing(painter, tile, tile, pen, polygon.Outer);
+    for (const OutlineRing& hole : polygon.Holes) PaintRing(painter, tile, tile, pen, hole);
   }
 }
 
-void TilePreviewView::PaintFootprint(QPainter& painter, const QRectF& tile) const {
-  // Dashed, so that where it runs along the selection both are seen.
+void TilePreviewView::PaintFootprint(QPainter& painter, const QRectF& tile, const QRect& area) const {
+  // Dashed, so that where it runs along the selection both are seen; off
+  // the tile too, where the grid's nodes have no heights.
   QPen pen(QColor::fromRgb(kFootprintColour));
   pen.setWidth(2);
   pen.setStyle(Qt::DashLine);
-  PaintRing(painter, tile, pen, footprint_);
+  PaintRing(painter, tile, area, pen, footprint_);
 }
 
 void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {

@@ -165,10 +165,11 @@ class TilePreviewView : public QWidget {
   bool ChoosingEdges() const { return drag_ == Drag::NewSelection || drag_ == Drag::Edges; }
   void PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const;
   void PaintOutline(QPainter& painter, const QRectF& tile) const;
-  void PaintFootprint(QPainter& painter, const QRectF& tile) const;
-  // ring as a closed line in pen, clipped to tile, and a turn west again
-  // on a set round the globe.
-  void PaintRing(QPainter& painter, const QRectF& tile, const QPen& pen, const OutlineRing& ring) const;
+  void PaintFootprint(QPainter& painter, const QRectF& tile, const QRect& area) const;
+  // ring as a closed line in pen, clipped to clip, and a turn west again on
+  // a set round the globe.
+  void PaintRing(QPainter& painter, const QRectF& tile, const QRectF& clip, const QPen& pen,
+                 const OutlineRing& ring) const;
   // Latitude and longitude ticks and labels around the tile.
   void PaintTicks(QPainter& painter, const QRectF& tile) const;
   void PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const;
