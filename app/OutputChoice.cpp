@@ -95,7 +95,10 @@ std::string OutputGridCommandText(const OutputChoice& choice, const std::optiona
     const std::size_t slash = choice.HeightsTo->find_last_of('/');
     shown += ", heights to " + (slash == std::string::npos ? *choice.HeightsTo : choice.HeightsTo->substr(slash + 1));
   }
-  return "Output &grid: " + shown + "...";
+  // A menu takes a lone "&" for a mnemonic.
+  std::string escaped;
+  for (const char c : shown) escaped += c == '&' ? std::string("&&") : std::string(1, c);
+  return "&Output grid: " + escaped + "...";
 }
 
 }  // namespace orolith

@@ -47,7 +47,7 @@ OutputChoice OutputChoiceFrom(const std::map<std::string, std::string>& entries)
 std::optional<double> SpacingFromText(std::string_view text, char separator);
 
 // The Convert menu's command that opens the choice, naming what is chosen
-// for the window now: "Output grid: UTM zone 32N (EPSG:32632)...". zone:
+// for the window now: "&Output grid: UTM zone 32N (EPSG:32632)...". zone:
 // the zone of the window's centre, unknown while no window is planned.
 std::string OutputGridCommandText(const OutputChoice& choice, const std::optional<UtmZone>& zone);
 

@@ -87,7 +87,7 @@ void TForm1::BuildMenu() {
   Process1->addSeparator();
   // With what every conversion above writes, out of the way of the tile's
   // fixed layout; its text names the grid chosen for the window now.
-  OutputGrid1 = Process1->addAction("Output &grid...");
+  OutputGrid1 = Process1->addAction("&Output grid...");
   OutputGrid1->setEnabled(false);  // until a tile is loaded, whose window it names
   View1 = MainMenu1->addMenu("&View");
   TilePreview1 = View1->addAction("Tile &preview");

@@ -45,5 +45,20 @@ TEST(OutputChoice, SpacingAsTyped) {
   EXPECT_FALSE(SpacingFromText("1 km", '.'));
 }
 
+TEST(OutputChoice, TheCommandNamesTheChoice) {
+  OutputChoice utm;
+  utm.Crs = CrsChoice::Utm;
+  EXPECT_EQ(OutputGridCommandText(utm, UtmZone{32, true}), "&Output grid: UTM zone 32N (EPSG:32632)...");
+  EXPECT_EQ(OutputGridCommandText(utm, std::nullopt), "&Output grid: UTM zone of the window...");
+  // A "&" of the user's is shown, not taken for a mnemonic.
+  OutputChoice typed;
+  typed.Crs = CrsChoice::Typed;
+  typed.TypedCrs = "EPSG:3035";
+  typed.HeightsTo = "/data/R&D/geoid.tif";
+  EXPECT_EQ(OutputGridCommandText(typed, std::nullopt), "&Output grid: EPSG:3035, heights to geoid.tif...");
+  typed.HeightsTo = "/data/geoid&more.tif";
+  EXPECT_EQ(OutputGridCommandText(typed, std::nullopt), "&Output grid: EPSG:3035, heights to geoid&&more.tif...");
+}
+
 }  // namespace
 }  // namespace orolith

@@ -76,7 +76,7 @@ class OutputGridWindow : public test::WindowFixture<> {
 };
 
 TEST_F(OutputGridWindow, TheZoneIsNamedForTheWindowAsItsEdgesMove) {
-  EXPECT_EQ(Command(), "Output &grid: the source's latitude/longitude...");
+  EXPECT_EQ(Command(), "&Output grid: the source's latitude/longitude...");
   // The tile's west lies in zone 31 (0 to 6 E), its east in zone 32.
   form.WriteEdges({50.1f, 49.5f, 5.75f, 5.95f});
   RunDialog(form, [](OutputGridDialog& d) {
@@ -92,15 +92,15 @@ TEST_F(OutputGridWindow, TheZoneIsNamedForTheWindowAsItsEdgesMove) {
     return d.result();
   });
   EXPECT_EQ(form.CurrentOutputChoice().Crs, CrsChoice::Utm);
-  EXPECT_EQ(Command(), "Output &grid: UTM zone 31N (EPSG:32631)...");
+  EXPECT_EQ(Command(), "&Output grid: UTM zone 31N (EPSG:32631)...");
 
   // Typed into the edits, each write names the zone of the window it makes.
   form.seLon2->SetValue(6.5f);
-  EXPECT_EQ(Command(), "Output &grid: UTM zone 32N (EPSG:32632)...");  // centre 6.125
+  EXPECT_EQ(Command(), "&Output grid: UTM zone 32N (EPSG:32632)...");  // centre 6.125
   form.seLon1->SetValue(5.2f);  // held to the tile's west edge; centre about 6.1
-  EXPECT_EQ(Command(), "Output &grid: UTM zone 32N (EPSG:32632)...");
+  EXPECT_EQ(Command(), "&Output grid: UTM zone 32N (EPSG:32632)...");
   form.seLon2->SetValue(5.9f);
-  EXPECT_EQ(Command(), "Output &grid: UTM zone 31N (EPSG:32631)...");
+  EXPECT_EQ(Command(), "&Output grid: UTM zone 31N (EPSG:32631)...");
   RunDialog(form, [](OutputGridDialog& d) {
     EXPECT_EQ(d.Crs->itemText(OutputGridDialog::kUtmCrs), "UTM zone 31N (EPSG:32631)");
     EXPECT_EQ(d.Crs->currentIndex(), OutputGridDialog::kUtmCrs);
@@ -190,7 +190,7 @@ TEST_F(OutputGridWindow, TheChoiceSurvivesARestart) {
   second.UseSettings(&settings);
   EXPECT_EQ(second.CurrentOutputChoice(), chosen);
   test::LoadTile(second, kSampleTileDir);
-  EXPECT_EQ(second.OutputGrid1->text().toStdString(), "Output &grid: EPSG:3035, heights to ellipsoid...");
+  EXPECT_EQ(second.OutputGrid1->text().toStdString(), "&Output grid: EPSG:3035, heights to ellipsoid...");
   RunDialog(second, [](OutputGridDialog& d) {
     EXPECT_EQ(d.Crs->currentIndex(), OutputGridDialog::kTypedCrs);
     EXPECT_EQ(d.TypedCrs->text(), "EPSG:3035");
