@@ -1,5 +1,7 @@
 #include "app/LoadedTile.h"
 
+#include "sources/Sources.h"
+
 #include <exception>
 #include <utility>
 
@@ -8,7 +10,7 @@ namespace orolith {
 std::optional<std::string> LoadedTile::Load(const std::string& directory) {
   std::shared_ptr<const TileSet> set;
   try {
-    set = DiscoverTileSet(directory);
+    set = DiscoverSource(directory);
   } catch (const std::exception& e) {
     // Which of a set's many files is wrong is not for the user to guess.
     return e.what();
@@ -16,7 +18,7 @@ std::optional<std::string> LoadedTile::Load(const std::string& directory) {
   if (set)
     Header = set->Box();
   else
-    ReadTileHeader(TileHeaderPath(directory), Header);
+    ReadTileHeader(TileHeaderToRead(directory), Header);
   set_ = std::move(set);
   directory_ = directory;
   return std::nullopt;
@@ -33,7 +35,7 @@ std::shared_ptr<const TileSet> LoadedTile::Source() const {
 }
 
 std::shared_ptr<const TileSet> LoadedTile::ConversionSource(const std::string& treeDirectory) {
-  if (set_ && treeDirectory == set_->Directory()) return set_;
+  if (set_ && treeDirectory == set_->Directory()) return set_->WithReading(Reading);
   SampleFile = TileSamplePath(treeDirectory);
   return TileSet::SingleTile(Header, SampleFile);
 }

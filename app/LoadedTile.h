@@ -19,9 +19,13 @@ class LoadedTile {
   DemTileHeader Header{};
   // The sample file the last conversion of a single tile read.
   std::string SampleFile;
+  // How a conversion reads a set: the user's choice of resampling and of
+  // sea level where no tile lies.
+  SetReading Reading;
 
-  // Loads the tile set in directory, or else the tile there (its header read
-  // into Header). A set that cannot be read is refused whole: nothing
+  // Loads the tile set in directory (or the tile file, a raster or an SRTM
+  // file, as a set of one), or else the tile there (its header read into
+  // Header). A set that cannot be read is refused whole: nothing
   // changes and the text says which of its files is wrong and how. A tile
   // whose header cannot be read raises the reader's error.
   std::optional<std::string> Load(const std::string& directory);
@@ -40,8 +44,8 @@ class LoadedTile {
   const SelectionLimits& Limits() const { return set_ ? set_->Limits() : kTileSelectionLimits; }
 
   // What a conversion reads when the tree shows treeDirectory: the loaded
-  // set while that is still its directory, else Header with the sample file
-  // of treeDirectory, as for a tile always.
+  // set (read as Reading says) while that is still its directory, else
+  // Header with the sample file of treeDirectory, as for a tile always.
   std::shared_ptr<const TileSet> ConversionSource(const std::string& treeDirectory);
 
  private:

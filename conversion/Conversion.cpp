@@ -33,8 +33,8 @@ GridGeometry LatticeGrid(const TileSet& source, const Edges<float>& edges) {
   g.Rows.Step = -h.StepLat;
   g.Cols.Origin = h.UpperLeftLon;
   g.Cols.Step = h.StepLon;
-  g.Type = HeightType::Int16;
-  g.NoData = h.BrackCode;
+  g.Type = source.Heights();
+  g.NoData = source.NoDataValue();
   g.Window = edges;
   return g;
 }

@@ -21,32 +21,6 @@ constexpr double kFlattening = 1 / 298.257223563;
 
 }  // namespace
 
-const char* ResamplingName(Resampling method) {
-  switch (method) {
-    case Resampling::Nearest:
-      return "nearest";
-    case Resampling::Bilinear:
-      return "bilinear";
-    case Resampling::Cubic:
-      return "cubic";
-    case Resampling::Average:
-      return "average";
-  }
-  return "";
-}
-
-const std::vector<std::string>& ResamplingNames() {
-  static const std::vector<std::string> names{"nearest", "bilinear", "cubic", "average"};
-  return names;
-}
-
-std::optional<Resampling> ResamplingNamed(const std::string& name) {
-  const std::string word = Lower(name);
-  for (Resampling m : {Resampling::Nearest, Resampling::Bilinear, Resampling::Cubic, Resampling::Average})
-    if (word == ResamplingName(m)) return m;
-  return std::nullopt;
-}
-
 bool TargetGrid::WantsUtm() const { return Lower(Crs) == "utm"; }
 
 std::string UtmZone::Name() const { return "UTM zone " + std::to_string(Number) + (North ? "N" : "S"); }

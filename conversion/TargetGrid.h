@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "sources/Resampling.h"
+
 namespace orolith {
-
-enum class Resampling { Nearest, Bilinear, Cubic, Average };
-
-// "nearest", "bilinear", "cubic", "average".
-const char* ResamplingName(Resampling method);
-// The method a name stands for (any case); nullopt for another word.
-std::optional<Resampling> ResamplingNamed(const std::string& name);
-// Every name, in the order of the enumeration.
-const std::vector<std::string>& ResamplingNames();
 
 // What the user asked for. Crs: empty for the source's own latitude and
 // longitude, "utm" (any case) for the UTM zone of the window's centre, else

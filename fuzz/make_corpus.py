@@ -122,3 +122,27 @@ for i, (flags, text, size) in enumerate([
         (0, "49\u00b036'30\"N", "20km"), (2, "W 70 12", "20x10km"), (1, "N 49 36,5", "0.5deg"),
         (3, "-6,125", "1x1"), (0, "90 N", "5km"), (2, "6\u00b07.5'E", "0.25x0.1deg")]):
     put("fuzz_coordinates", "seed-%d" % i, bytes([flags]) + text.encode() + b"\0" + size.encode())
+
+# Raster tiles: a name byte (0 a .tif, 1 a Copernicus name, 2 a .zip), then a
+# small GeoTIFF made by GDAL's own tools, where they are installed.
+import shutil
+import subprocess
+import tempfile
+
+
+def geotiff(name_byte, name, *options):
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "t.tif")
+        subprocess.run(["gdal_create", "-q", "-of", "GTiff", "-outsize", "8", "6", "-bands", "1", "-a_srs",
+                        "EPSG:4326", "-a_ullr", "6", "50", "6.5", "49.625", *options, path], check=True)
+        with open(path, "rb") as f:
+            put("fuzz_raster_tile", name, bytes([name_byte]) + f.read())
+
+
+if shutil.which("gdal_create"):
+    geotiff(0, "float32", "-ot", "Float32", "-burn", "312.47")
+    geotiff(0, "int16-nodata-tiled", "-ot", "Int16", "-burn", "7", "-a_nodata", "-32768", "-co", "TILED=YES",
+            "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16", "-co", "COMPRESS=DEFLATE")
+    geotiff(0, "point", "-ot", "Float32", "-burn", "1", "-mo", "AREA_OR_POINT=Point")
+    geotiff(1, "copernicus-name", "-ot", "Float32", "-burn", "2", "-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=3")
+    geotiff(0, "float64-two-bands", "-ot", "Float64", "-burn", "3", "-bands", "2")

@@ -30,10 +30,9 @@ bool IsSrtmFileName(std::string_view fileName) {
   return true;
 }
 
-std::optional<SrtmCorner> ParseSrtmName(std::string_view fileName) {
-  if (fileName.size() != 7 + kExtension.size() || !IsSrtmFileName(fileName)) return std::nullopt;
-  const char ns = Upper(fileName[0]), ew = Upper(fileName[3]);
-  const int lat = Digits(fileName, 1, 2), lon = Digits(fileName, 4, 3);
+std::optional<SrtmCorner> ParseCorner(char ns, std::string_view latText, char ew, std::string_view lonText) {
+  if (latText.size() != 2 || lonText.size() != 3) return std::nullopt;
+  const int lat = Digits(latText, 0, 2), lon = Digits(lonText, 0, 3);
   if (lat < 0 || lon < 0) return std::nullopt;
   SrtmCorner corner;
   if (ns == 'N' && lat <= 89)
@@ -49,6 +48,11 @@ std::optional<SrtmCorner> ParseSrtmName(std::string_view fileName) {
   else
     return std::nullopt;
   return corner;
+}
+
+std::optional<SrtmCorner> ParseSrtmName(std::string_view fileName) {
+  if (fileName.size() != 7 + kExtension.size() || !IsSrtmFileName(fileName)) return std::nullopt;
+  return ParseCorner(Upper(fileName[0]), fileName.substr(1, 2), Upper(fileName[3]), fileName.substr(4, 3));
 }
 
 std::optional<DemTileHeader> SrtmHeader(const SrtmCorner& corner, std::int64_t fileSize) {

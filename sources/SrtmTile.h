@@ -21,6 +21,11 @@ struct SrtmCorner {
   int Lon = 0;  // -180 .. 179
 };
 
+// The corner a hemisphere letter and two digits of latitude, and one and
+// three digits of longitude, give (N49, E006); nothing for other letters,
+// digits or a corner off the globe. The letters are compared as given.
+std::optional<SrtmCorner> ParseCorner(char ns, std::string_view lat, char ew, std::string_view lon);
+
 // True for a file name ending in ".hgt", in any case.
 bool IsSrtmFileName(std::string_view fileName);
 

@@ -49,7 +49,8 @@ struct TileSetReader::ColumnRun {
 };
 
 TileSetReader::TileSetReader(std::shared_ptr<const TileSet> set)
-    : set_(std::move(set)), files_(set_->Tiles().size()) {}
+    : set_(std::move(set)), files_(set_->Tiles().size()),
+      members_(set_->PlainSamples() ? nullptr : std::make_unique<SetMemberReader>(set_)) {}
 
 TileSetReader::~TileSetReader() { (void)Close(); }
 
@@ -78,23 +79,16 @@ int TileSetReader::TileFile(std::size_t tile) {
 
 bool TileSetReader::Open(const SampleBlock& area) {
   unopened_.clear();
+  if (members_) {
+    const bool opened = members_->Open(area);
+    unopened_ = members_->UnopenedPath();
+    openError_ = members_->OpenFailure();
+    return opened;
+  }
   const std::vector<SetTile>& tiles = set_->Tiles();
-  const std::int64_t lastRow = area.Row + std::max<std::int64_t>(area.Rows - 1, 0) * area.RowStride;
-  const std::int64_t lastCol = area.Col + std::max<std::int64_t>(area.Cols - 1, 0) * area.ColStride;
-  const std::int64_t turn = set_->TurnCols();
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const SetTile& t = tiles[i];
-    bool touched = set_->IsSingleTile();
-    if (!touched && area.Rows > 0 && area.Cols > 0 && area.Row <= t.Row + t.Header.NumRow - 1 &&
-        lastRow >= t.Row) {
-      // On a wrapping set the tile is met again every turn.
-      if (turn > 0) {
-        const std::int64_t first = t.Col + turn * CeilDiv(area.Col - (t.Col + t.Header.NumCol - 1), turn);
-        touched = first <= lastCol;
-      } else {
-        touched = area.Col <= t.Col + t.Header.NumCol - 1 && lastCol >= t.Col;
-      }
-    }
+    const bool touched = set_->IsSingleTile() || AreaTouches(*set_, t, area);
     if (!touched) continue;
     int fd = -1;
     try {
@@ -116,6 +110,7 @@ std::string TileSetReader::OpenFailure() const { return set_->IsSingleTile() ? k
 
 std::vector<std::string> TileSetReader::Close() {
   std::vector<std::string> failures;
+  if (members_) members_->Close();
   for (const std::size_t tile : open_) {
     // The lock goes with the descriptor.
     if (!files_[tile].file.Close().Ok()) failures.push_back("No Closing");
@@ -149,6 +144,13 @@ const std::vector<TileSetReader::ColumnRun>& TileSetReader::Runs(const SampleBlo
 }
 
 void TileSetReader::Read(const SampleBlock& b, std::int16_t* out) {
+  if (members_) {
+    HeightBlock heights;
+    members_->Read(b, heights);
+    if (heights.Type() != HeightType::Int16) throw Error(set_->Directory() + ": its heights are not 16-bit");
+    std::copy(heights.Int16(), heights.Int16() + heights.Size(), out);
+    return;
+  }
   if (b.RowStride < 1 || b.ColStride < 1) throw RangeCheckError();
   if (b.Rows <= 0 || b.Cols <= 0) return;
   const DemTileHeader& box = set_->Box();
@@ -232,6 +234,7 @@ void TileSetReader::ReadTilePart(std::size_t tile, std::int64_t row0, std::int64
 }
 
 void TileSetReader::Read(const SampleBlock& block, HeightBlock& out) {
+  if (members_) return members_->Read(block, out);
   out.Resize(HeightType::Int16, block.Rows, block.Cols);
   out.SetNoDataCode(set_->Box().BrackCode);
   Read(block, out.Int16());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sources/HeightBlock.h"
+#include "sources/SetMemberReader.h"
 #include "sources/TileSet.h"
 #include "platform/Errors.h"
 #include "platform/SystemCalls.h"
@@ -88,12 +89,12 @@ class TileSetReader {
 
   // Fills out (block.Rows x block.Cols samples, row after row) with the
   // block's samples in the host's byte order, and the set's no-data code
-  // where no tile has a height. Tiles not open are opened first. A tile that
+  // where no tile has a height. For sets of 16-bit heights only. Tiles not open are opened first. A tile that
   // cannot be opened or read now raises SampleReadError; one that has become
   // too short, RequireSampleBytes's Error.
   void Read(const SampleBlock& block, std::int16_t* out);
   // The same into a block of the set's heights (16-bit samples with the
-  // set's no-data code), sized to block.Rows x block.Cols.
+  // set's no-data code, or floats), sized to block.Rows x block.Cols.
   void Read(const SampleBlock& block, HeightBlock& out);
 
   // Closes every tile file. Returns "No Closing" for each close that
@@ -125,6 +126,8 @@ class TileSetReader {
   // The column runs of the last block, which the next one usually shares.
   std::vector<ColumnRun> runs_;
   std::int64_t runsCol_ = 0, runsCols_ = -1, runsStride_ = 0;
+  // Sets that are not PlainSamples() are read by this one instead.
+  std::unique_ptr<SetMemberReader> members_;
 };
 
 }  // namespace orolith

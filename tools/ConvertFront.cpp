@@ -1,5 +1,6 @@
 #include "tools/ConvertFront.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/LoadedTile.h"
 #include "app/TileEdges.h"
 #include "app/WindowAround.h"
+#include "app/WindowTexts.h"
 #include "conversion/SurferGridSink.h"
 #include "conversion/TextSink.h"
 #include "grid/GridFile.h"
@@ -71,7 +73,14 @@ rcGridCape WrittenCape(const std::string& path) {
 // Loads the tile or set, sets the edges and does what the options ask for.
 int RunConvert(ConvertOptions o, const FullBuild* full) {
   if (o.listFormats) return full->ListFormats();
-  const std::shared_ptr<const TileSet> source = LoadSource(o.tileDir);
+  const std::shared_ptr<const TileSet> source =
+      LoadSource(o.tileDir)->WithReading({o.resampling.value_or(Resampling::Nearest), o.seaLevel});
+  for (const std::string& note : source->Notes()) CurrentDialogs().MessageBox(o.tileDir + ": " + note);
+  // Said rather than refused: whether a set has coarser tiles is known only
+  // once it is loaded.
+  const auto resampled = [](const SetTile& t) { return t.Resampled; };
+  if (o.resampling && !o.targetCrs && !o.spacing && std::none_of(source->Tiles().begin(), source->Tiles().end(), resampled))
+    CurrentDialogs().MessageBox("--resampling: " + o.tileDir + " has no tile to resample and no target grid is asked for");
   if (o.around) SetEdgesAround(o, *source);
   ConvertRun run{o, source, EdgesOf(*source, o), {}, nullptr};
   if (full) full->Shape(run);
@@ -111,7 +120,7 @@ int ConvertToGrid(const ConvertRun& run) {
   if (!RunInto(run.Request(std::nullopt), sink, run.Progress)) return kExitError;
   const rcGridCape cape = WrittenCape(path);
   std::string summary = FormatInteger(cape.NumCol) + " columns x " + FormatInteger(cape.NumRow) + " rows, ";
-  summary += cape.MinZ <= cape.MaxZ ? "heights " + FormatGeneral(cape.MinZ) + " to " + FormatGeneral(cape.MaxZ)
+  summary += cape.MinZ <= cape.MaxZ ? "heights " + HeightText(cape.MinZ) + " to " + HeightText(cape.MaxZ)
                                     : std::string("no heights");
   CurrentDialogs().MessageBox(summary);
   return kExitOk;

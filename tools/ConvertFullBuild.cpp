@@ -41,8 +41,7 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
 // The target grid --t-srs, --spacing and --resampling ask for.
 std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
   if (!o.targetCrs && !o.spacing) return std::nullopt;
-  return TargetGrid{o.targetCrs.value_or(""), o.spacing,
-                    o.resampling ? ResamplingNamed(*o.resampling) : std::optional<Resampling>()};
+  return TargetGrid{o.targetCrs.value_or(""), o.spacing, o.resampling};
 }
 
 int ConvertToRaster(const ConvertRun& run) {

@@ -8,6 +8,7 @@
 
 #include "controls/SpinValue.h"
 #include "conversion/TargetGrid.h"
+#include "sources/RasterTiles.h"
 
 namespace orolith::tools {
 
@@ -20,13 +21,17 @@ constexpr char kConvertUsage[] =
     "                       [--outline FILE [--layer NAME] [--all-touched]]\n"
     "                       [--heights-from REF] [--heights-to REF]\n"
     "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S]\n"
-    "                       [--resampling METHOD] [--header]\n"
-    "                       [--preview FILE.png [--preview-size N]] [--quiet] TILE_DIR|SET_DIR\n"
+    "                       [--resampling METHOD] [--sea-level] [--header]\n"
+    "                       [--preview FILE.png [--preview-size N]] [--quiet]\n"
+    "                       TILE_DIR|SET_DIR|FILE\n"
     "       orolith-convert --formats\n"
     "\n"
     "Cuts a window out of the elevation tile in TILE_DIR (NAME/NAME.hdr and\n"
-    "NAME/NAME.dem), or out of the tile set in SET_DIR (tile directories,\n"
-    "NAME.hdr + NAME.dem pairs and SRTM .hgt files, read as one tile), and\n"
+    "NAME/NAME.dem), out of the tile set in SET_DIR (tile directories,\n"
+    "NAME.hdr + NAME.dem pairs, SRTM .hgt files and rasters such as\n"
+    "Copernicus, ALOS or zipped SRTM tiles, read as one tile), or out of one\n"
+    "FILE (a raster GDAL reads, north-up on WGS 84 latitude and longitude, or\n"
+    "an SRTM .hgt file), and\n"
     "writes it as latitude,longitude,height text (--text), as a Surfer 6 binary\n"
     "grid (--grid) or through GDAL in a raster format (--raster), and/or draws\n"
     "the tile or set with the window on it (--preview). An omitted edge is the\n"
@@ -60,7 +65,9 @@ constexpr char kConvertUsage[] =
     "             32767 columns and rows)\n"
     "  --raster FILE\n"
     "             write the grid's rows and columns through GDAL: 16-bit heights\n"
-    "             with the tile's no-data code (floating point with the blank\n"
+    "             with the tile's no-data code, or 32-bit floats with the\n"
+    "             source's no-data value (-32767 where it has none) for a source\n"
+    "             of floating-point heights (floating point with the blank\n"
     "             1.70141e38 in Surfer grids), EPSG:4326, every pixel centred on\n"
     "             its sample. The format follows the extension: .tif GeoTIFF\n"
     "             (tiled, DEFLATE, predictor, all cores), .asc ESRI ASCII grid,\n"
@@ -85,9 +92,12 @@ constexpr char kConvertUsage[] =
     "             30\" 1000, 3\" 90, 1\" 30); without --t-srs, in degrees on the\n"
     "             source's latitude and longitude\n"
     "  --resampling nearest|bilinear|cubic|average\n"
-    "             heights between samples (default bilinear; average without\n"
-    "             --t-srs): the nearest sample, the 4 or 16 around the node, or\n"
-    "             the mean of the samples under the node's cell\n"
+    "             how heights between samples are taken: the nearest sample, the\n"
+    "             4 or 16 around the point, or the mean of the samples under the\n"
+    "             point's cell. For the target grid (default bilinear; average\n"
+    "             without --t-srs), and where a set's coarser tiles (Copernicus's\n"
+    "             beyond 50 degrees among finer ones) are read onto its finest\n"
+    "             tiles' lattice (default nearest: every height one of the file's)\n"
     "  --header   with --text, a first line naming the columns and the\n"
     "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
@@ -116,6 +126,8 @@ constexpr char kConvertUsage[] =
     "             edges. With --text or --grid, the preview is written first\n"
     "  --preview-size N\n"
     "             the preview's longer side in pixels (default 1024, at most 8192)\n"
+    "  --sea-level\n"
+    "             samples no tile of a set covers are 0 (sea level), not no-data\n"
     "  --quiet    no progress bar on a terminal\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -201,7 +213,6 @@ double SpacingArgument(const std::string& word) {
 
 void ReadTargetGrid(const ConvertOptions& o) {
   if (o.targetCrs && o.targetCrs->empty()) throw UsageError("--t-srs: give utm, EPSG:CODE, a PROJ string or WKT");
-  if (o.resampling && !o.targetCrs && !o.spacing) throw UsageError("--resampling goes with --t-srs or --spacing");
   if ((o.targetCrs || o.spacing) && o.stepGiven)
     throw UsageError("--row-step and --col-step go with the source's own lattice: --spacing sets a target grid's");
   if (o.columnHeader && !o.textFile) throw UsageError("--header goes with --text");
@@ -253,9 +264,10 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   word("--t-srs", o.targetCrs);
   line.Option("--spacing", [&o](const std::string& word) { o.spacing = SpacingArgument(word); });
   line.Option("--resampling", [&o](const std::string& word) {
-    if (!ResamplingNamed(word)) throw UsageError("--resampling: \"" + word + "\" is not nearest, bilinear, cubic or average");
-    o.resampling = word;
+    o.resampling = ResamplingNamed(word);
+    if (!o.resampling) throw UsageError("--resampling: \"" + word + "\" is not nearest, bilinear, cubic or average");
   });
+  line.Flag("--sea-level", o.seaLevel);
   line.Flag("--header", o.columnHeader);
   const std::vector<std::string> operands = line.Read(args);
   if (o.help || o.version || o.listFormats) return o;
@@ -270,7 +282,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
     throw UsageError("--format and --co go with --raster");
   ReadShaping(o);
   ReadTargetGrid(o);
-  if (operands.size() != 1) throw UsageError(operands.empty() ? "no tile directory" : "more than one tile directory");
+  if (operands.size() != 1)
+    throw UsageError(operands.empty() ? "no tile directory or file" : "more than one tile directory or file");
   o.tileDir = operands[0];
   // The tree names directories without a closing "/"; the tile's name is the
   // last component.
@@ -282,7 +295,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 
 bool NeedsFullBuild(const ConvertOptions& o) {
   return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo ||
-         o.targetCrs || o.spacing;
+         o.targetCrs || o.spacing || SourceNeedsRasters(o.tileDir);
 }
 
 }  // namespace orolith::tools

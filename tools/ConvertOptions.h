@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Coordinates.h"
+#include "sources/TileSet.h"
 #include "tools/ToolSupport.h"
 
 namespace orolith::tools {
@@ -34,13 +35,18 @@ struct ConvertOptions : ToolFlags {
   std::int32_t rowStep = 0;
   std::int32_t colStep = 0;
   bool stepGiven = false;
-  // --t-srs, --spacing, --resampling: a target grid, which only the full
-  // build makes (GDAL's warper); --header, the text's first line.
+  // --t-srs, --spacing: a target grid, which only the full build makes
+  // (GDAL's warper); --header, the text's first line.
   std::optional<std::string> targetCrs;
   std::optional<double> spacing;
-  std::optional<std::string> resampling;
   bool columnHeader = false;
-  std::string tileDir;
+  // --resampling: how heights between samples are taken, where a set reads
+  // its coarser tiles onto its finest lattice and where the window goes on
+  // a target grid (each has its default where none is given).
+  std::optional<Resampling> resampling;
+  // Whether samples no tile of a set covers are sea level.
+  bool seaLevel = false;
+  std::string tileDir;  // or a set's directory, or a raster file
   // --outline FILE [--layer NAME] [--all-touched] and --heights-from,
   // --heights-to: as given, read by the full build (FullBuild::Shape).
   std::optional<std::string> outlineFile, outlineLayer;
@@ -59,7 +65,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 
 // Whether the options ask for what only the full build does: a raster
 // format, the list of them, the preview, an outline, a change of the
-// heights' reference or a target grid.
+// heights' reference, a target grid or a source with raster tiles (told
+// from the file names alone).
 bool NeedsFullBuild(const ConvertOptions& o);
 
 }  // namespace orolith::tools

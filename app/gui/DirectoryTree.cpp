@@ -13,11 +13,21 @@
 #include <algorithm>
 
 #include "platform/Errors.h"
+#include "sources/RasterTiles.h"
 
 namespace orolith {
 
 DirectoryTree::DirectoryTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
-  model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+  // Directories, and the files that are tiles on their own: rasters and
+  // SRTM files.
+  model_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
+  QStringList tiles;
+  std::vector<std::string> extensions = RasterTileExtensions();
+  extensions.push_back(".hgt");
+  for (const std::string& ext : extensions)
+    tiles << "*" + QString::fromStdString(ext) << "*" + QString::fromStdString(ext).toUpper();
+  model_->setNameFilters(tiles);
+  model_->setNameFilterDisables(false);
   model_->setReadOnly(true);
   setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);

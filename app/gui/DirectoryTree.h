@@ -1,5 +1,6 @@
 // The directory tree and the drive selector of the main window. The tree shows
-// the directories of one volume; its selected directory is its current
+// the directories of one volume and the files in them that are tiles on
+// their own (rasters, SRTM files); its selected entry is its current
 // directory. The selector lists the machine's mounted volumes.
 #pragma once
 
@@ -15,7 +16,7 @@ class DirectoryTree : public QTreeView {
  public:
   explicit DirectoryTree(QWidget* parent = nullptr);
 
-  // The full path of the current (selected) directory.
+  // The full path of the current (selected) directory, or tile file.
   QString Directory() const { return directory_; }
   // Makes path the current directory, expanding the tree down to it.
   void SetDirectory(const QString& path);

@@ -16,6 +16,7 @@
 #include "app/WindowTexts.h"
 #include "app/gui/About.h"
 #include "app/gui/DirectoryTree.h"
+#include "app/gui/ReadingMenu.h"
 #include "app/gui/TileDrop.h"
 #include "app/gui/TilePreview.h"
 #include "app/gui/WindowAroundDialog.h"
@@ -32,6 +33,7 @@
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/QtDialogs.h"
 #include "platform/gui/WidgetProgressBar.h"
+#include "sources/gdal/GdalRasters.h"
 
 namespace orolith {
 
@@ -53,6 +55,8 @@ TForm1::TForm1(QWidget* parent)
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
+  // Tiles in GeoTIFF, netCDF, zip archives: read through GDAL, as written.
+  UseGdalRasters();
   // The window shows its texts in the application's font, which the user
   // may have set larger; the layout grows from it (see BuildControls).
   BuildMenu();
@@ -131,8 +135,9 @@ void TForm1::DOTreeDblClick() {
 
 void TForm1::ShowLoadedTile(const std::string& directory, bool anotherTile) {
   const DemTileHeader& h = TileHeader;
-  Label1->SetCaption(TileSummaryText(h));
+  Label1->SetCaption(LoadedSet() ? TileSummaryText(*LoadedSet()) : TileSummaryText(h));
   Label2->SetCaption(SelectionText(h.NumRow, h.NumCol));
+  FitSummaryPanel();
 
   const std::size_t tiles = LoadedSet() ? LoadedSet()->Tiles().size() : 0;
   lblTiles->setText(tiles == 0   ? QString()
@@ -193,6 +198,7 @@ void TForm1::LoadFailed() {
   setWindowTitle(kTitle);
   Label1->SetCaption("");
   Label2->SetCaption("");
+  FitSummaryPanel();
   SetEdgeControlsVisible(false);
   SetStatusPanel(1, "");
   ShowOutputGrid();
@@ -328,6 +334,7 @@ void TForm1::ToOtherFormat1Click() {
 // kind, so that its nodes are the same in every output; its refusals come
 // before any file is asked for.
 ConversionRequest TForm1::RequestWith(std::optional<TextSteps> steps) {
+  FSource.Reading = Reading1->Reading();
   ConversionRequest request{FSource.ConversionSource(DOTree->Directory().toStdString()), EdgeValues(),
                             FOutputGrid.Choice().Target() ? std::nullopt : steps, FOutline.Stages()};
   for (StageMaker& stage : FOutputGrid.Stages(*request.Source)) request.Stages.push_back(std::move(stage));

@@ -46,6 +46,7 @@ class DirectoryTree;
 class DriveSelector;
 class FormScale;
 class ProgramSettings;
+class ReadingMenu;
 class TileDropTarget;
 class TilePreviewWindow;
 class WidgetProgressBar;
@@ -104,6 +105,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   QAction* ToASCII;
   QAction* ToGSGrid1;
   QAction* ToOtherFormat1;
+  ReadingMenu* Reading1;  // how a set's coarser tiles and its gaps are read
   QAction* OutputGrid1;  // named for the grid chosen and the window
   QMenu* View1;
   QAction* TilePreview1;
@@ -190,6 +192,21 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void BuildProgressBar(QWidget* client, const FormScale& scale);
   void BuildEdgePanel(QWidget* client, const FormScale& scale);
   void BuildStatusBar(const FormScale& scale);
+  // Where a control lies in the design, and how it follows the summary's
+  // panel when that grows: moved right by Right times the growth in width
+  // (0, a half or all of it), wider by all of it, moved down or taller by
+  // the growth in height.
+  struct Anchored {
+    QWidget* Widget;
+    QRect Design;
+    double Right = 0;
+    bool Wider = false, Down = false, Taller = false;
+  };
+  void Anchor(QWidget* widget, double right, bool wider, bool down, bool taller);
+  // The summary's panel as large as the summary and the largest selection
+  // size of what is loaded need in the user's font, never smaller than the
+  // design's; the controls beside and below it and the window follow.
+  void FitSummaryPanel();
 
   // The header just read, from directory (anotherTile: not the one shown
   // before): its summary, the edges set up and shown. Raises what the
@@ -222,6 +239,8 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void ShowOutputFile(const std::string& path) override;
 
   QLabel* FStatusPanels[2];
+  std::vector<Anchored> FAnchored;
+  QSize FClientDesign;
   std::unique_ptr<WidgetProgressBar> FProgress;
   PreviewLink FPreviewLink;
   OutlineCommands FOutline;

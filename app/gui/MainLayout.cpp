@@ -6,15 +6,20 @@
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "app/WindowTexts.h"
 #include "app/gui/DirectoryTree.h"
 #include "app/gui/FormScale.h"
 #include "app/gui/Main.h"
+#include "app/gui/ReadingMenu.h"
 #include "app/qt/Artwork.h"
 #include "controls/gui/cmSpinExt.h"
 #include "grid/gui/cmGSGrid.h"
@@ -84,6 +89,7 @@ void TForm1::BuildMenu() {
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
   ToOtherFormat1 = Process1->addAction("To other &format...");
+  Reading1 = new ReadingMenu(Process1);
   Process1->addSeparator();
   // With what every conversion above writes, out of the way of the tile's
   // fixed layout; its text names the grid chosen for the window now.
@@ -127,6 +133,21 @@ void TForm1::BuildControls() {
   BuildProgressBar(client, scale);
   BuildEdgePanel(client, scale);
   BuildStatusBar(scale);
+  FClientDesign = client->size();
+  // What follows the summary's panel when a summary needs more room than
+  // the design gives it (FitSummaryPanel).
+  Anchor(DOTree, 0, false, false, true);
+  Anchor(DriveComboBox1, 0, false, true, false);
+  Anchor(lblOutline, 0, true, false, false);
+  Anchor(Panel1, 0, true, false, true);
+  Anchor(Label2, 0, false, true, false);
+  Anchor(lblTiles, 1, false, false, false);
+  Anchor(Panel2, 0, true, true, false);
+  Anchor(seLat1, 0.5, false, false, false);
+  Anchor(seLat2, 0.5, false, false, false);
+  Anchor(seLon2, 1, false, false, false);
+  Anchor(cb100x, 1, false, false, false);
+  Anchor(ProgressBar1, 0, true, true, false);
 
   SaveDialog1.defaultExt = "txt";
   SaveDialog1.initialName = "Output";
@@ -226,6 +247,41 @@ void TForm1::BuildStatusBar(const FormScale& scale) {
     StatusBar1->addWidget(FStatusPanels[i], i);
   }
   StatusBar1->setFixedHeight(std::max(scale.Y(19), StatusBar1->sizeHint().height()));
+}
+
+void TForm1::Anchor(QWidget* widget, double right, bool wider, bool down, bool taller) {
+  FAnchored.push_back({widget, widget->geometry(), right, wider, down, taller});
+}
+
+void TForm1::FitSummaryPanel() {
+  const auto designOf = [this](const QWidget* w) {
+    return std::find_if(FAnchored.begin(), FAnchored.end(), [w](const Anchored& a) { return a.Widget == w; })->Design;
+  };
+  const QRect panel = designOf(Panel1);
+  // The selection never holds more rows and columns than what is loaded.
+  const std::string widestSelection =
+      Label2->Caption().empty() ? std::string() : SelectionText(TileHeader.NumRow, TileHeader.NumCol);
+  const int textWidth = std::max(Label1->width(), Label2->Label()->fontMetrics().horizontalAdvance(
+                                                      QString::fromStdString(widestSelection)));
+  // Up to the frame, as the design's own summaries reach; a panel that has
+  // to grow anyway keeps half the left-hand margin on the right.
+  const int over = Label1->x() + textWidth + Panel1->frameWidth() - panel.width();
+  const int wider = over > 0 ? over + Label1->x() / 2 : 0;
+  const int taller = std::max(0, Label1->y() + Label1->height() - designOf(Label2).y());
+  for (const Anchored& a : FAnchored) {
+    QRect place = a.Design.translated(static_cast<int>(std::lround(a.Right * wider)), a.Down ? taller : 0);
+    if (!a.Wider && !a.Taller) {
+      a.Widget->move(place.topLeft());
+      continue;
+    }
+    if (a.Wider) place.setWidth(place.width() + wider);
+    if (a.Taller) place.setHeight(place.height() + taller);
+    a.Widget->setGeometry(place);
+  }
+  centralWidget()->setFixedSize(FClientDesign + QSize(wider, taller));
+  // Single border, not resizable: the window is as large as its controls.
+  if (layout()) layout()->activate();
+  setFixedSize(sizeHint());
 }
 
 QString TForm1::StatusPanel(int index) const { return FStatusPanels[index]->text(); }

@@ -12,15 +12,18 @@
 #include "platform/qt/Locale.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
+#include "sources/Sources.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: orolith [TILE_DIR]\n"
+    "Usage: orolith [TILE_DIR|SET_DIR|FILE]\n"
     "\n"
     "Opens the Orolith window. With TILE_DIR, a tile directory NAME holding\n"
-    "NAME.hdr and NAME.dem, the directory tree starts on it and the tile is\n"
-    "loaded, as a double-click on it in the tree would.\n"
+    "NAME.hdr and NAME.dem, a tile set's directory, or a tile's FILE (a\n"
+    "raster such as a Copernicus GeoTIFF or a zipped SRTM tile, or an SRTM\n"
+    ".hgt file), the directory tree starts on it and it is loaded, as a\n"
+    "double-click on it in the tree would.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version\n"
@@ -71,9 +74,12 @@ std::optional<int> Answered(const StartArguments& a) {
   return std::nullopt;
 }
 
-// A desktop may hand over a file of the tile (NAME.hdr) rather than its directory.
+// A desktop may hand over a file of the tile (NAME.hdr) rather than its
+// directory; a raster or SRTM file is a tile of its own.
 QString TileDirectory(const QString& given) {
   const QFileInfo info(given);
+  const std::string source = orolith::SourcePathOf(info.absoluteFilePath().toStdString());
+  if (!source.empty()) return QString::fromStdString(source);
   return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
 }
 

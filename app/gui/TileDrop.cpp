@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/gui/Application.h"
-#include "sources/TileHeader.h"
+#include "sources/Sources.h"
 
 namespace orolith {
 
@@ -15,7 +15,7 @@ QString DroppedTileDirectory(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  return QString::fromStdString(TileDirectoryOf(urls.front().toLocalFile().toStdString()));
+  return QString::fromStdString(SourcePathOf(urls.front().toLocalFile().toStdString()));
 }
 
 TileDropTarget::TileDropTarget(QWidget* window, const QWidget* tileChoice,

@@ -1,5 +1,6 @@
 // What a drop on either window hands over: one tile directory, a tile set's
-// directory, or one of a tile's files.
+// directory, one of a tile's files, or a file that is a tile on its own (a
+// raster, an SRTM file).
 #pragma once
 
 #include <QObject>
@@ -11,8 +12,8 @@ class QWidget;
 
 namespace orolith {
 
-// The directory to load for data (TileDirectoryOf its one local file);
-// empty when data holds anything else or more than one file.
+// The directory or file to load for data (SourcePathOf its one local
+// file); empty when data holds anything else or more than one file.
 QString DroppedTileDirectory(const QMimeData* data);
 
 // Drops on a window: the tile or set dropped is handed to open, as a

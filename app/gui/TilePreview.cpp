@@ -69,6 +69,10 @@ void TilePreviewWindow::ShowTile(const DemTileHeader& header, const std::string&
 void TilePreviewWindow::ShowSet(std::shared_ptr<const TileSet> set, const TileSetRelief::Options& options) {
   // A tile or a set is named by its directory.
   setWindowTitle(QString(kCaption) + " - " + QString::fromStdString(TileName(set->Directory())));
+  // The status line whole, whatever lies under the mouse: the window is at
+  // least as wide as its widest line.
+  status_->setMinimumWidth(status_->fontMetrics().horizontalAdvance(
+      TilePreviewView::WidestStatus(set->Box(), set->Heights() == HeightType::Float32)));
   // A window not shown yet lays out its view only when shown: at the size
   // it will be shown at, the first picture is the one it shows.
   layout()->activate();
@@ -81,6 +85,7 @@ void TilePreviewWindow::ClearTile() {
   setWindowTitle(kCaption);
   loader_->Cancel();
   view_->Clear(kNoTile);
+  status_->setMinimumWidth(0);
 }
 
 bool TilePreviewWindow::Loading() const { return loader_->Busy(); }

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "app/Coordinates.h"
+#include "app/WindowTexts.h"
 #include "platform/NumberFormat.h"
 #include "platform/gui/Application.h"
 
@@ -47,6 +50,18 @@ double NiceStep(double least) {
   for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
     if (m * power >= least) return m * power;
   return 10 * power;
+}
+
+// The position, sample and height (if known) as the status line gives them.
+std::string StatusLine(double lat, double lon, std::int64_t row, std::int64_t col, const std::string* height) {
+  const char separator = DecimalSeparator();
+  std::string line = "Latitude " + FormatDecimalDegrees(lat, separator) + " (" +
+                     FormatDms(lat, CoordinateAxis::Latitude, separator) + ")   Longitude " +
+                     FormatDecimalDegrees(lon, separator) + " (" +
+                     FormatDms(lon, CoordinateAxis::Longitude, separator) + ")   Row " + FormatInteger(row) +
+                     "   Column " + FormatInteger(col);
+  if (height) line += "   Height " + *height;
+  return line;
 }
 
 }  // namespace
@@ -608,6 +623,14 @@ void TilePreviewView::leaveEvent(QEvent*) {
   emit StatusChanged(status_);
 }
 
+QString TilePreviewView::WidestStatus(const DemTileHeader& header, bool floatHeights) {
+  if (header.NumRow <= 0 || header.NumCol <= 0) return {};
+  // Heights of metres above or below sea level: five digits and a sign, and
+  // the decimals a float's shortest form takes at that size.
+  const std::string height = floatHeights ? HeightText(-10999.999f, DecimalSeparator()) : std::string("-32768");
+  return QString::fromStdString(StatusLine(-88.888888, -178.888888, header.NumRow, header.NumCol, &height));
+}
+
 void TilePreviewView::UpdateStatus(QPointF at) {
   mouseAt_ = at;
   QString text;
@@ -620,24 +643,19 @@ void TilePreviewView::UpdateStatus(QPointF at) {
     try {
       // The sample's position, in both forms the window around a point reads.
       const double lat = RowLatitude(header_, r), lon = ColumnLongitude(header_, k);
-      const char separator = DecimalSeparator();
-      std::string line = "Latitude " + FormatDecimalDegrees(lat, separator) + " (" +
-                         FormatDms(lat, CoordinateAxis::Latitude, separator) + ")   Longitude " +
-                         FormatDecimalDegrees(lon, separator) + " (" +
-                         FormatDms(lon, CoordinateAxis::Longitude, separator) + ")   Row " + FormatInteger(r) +
-                         "   Column " + FormatInteger(k);
+      std::optional<std::string> height;
       if (relief_) {
         // A set's height is shown once its sample has been read.
-        const std::optional<std::int16_t> z = relief_->KnownSample(r - 1, k - 1);
+        const std::optional<float> z = relief_->KnownSample(r - 1, k - 1);
         if (z) {
-          line += "   Height " + (*z == header_.BrackCode ? std::string("no data") : FormatInteger(*z));
+          height = std::isnan(*z) ? std::string("no data") : HeightText(*z, DecimalSeparator());
           wantedSample_.reset();
         } else if (wantedSample_ != SamplePlace{r - 1, k - 1}) {
           wantedSample_ = SamplePlace{r - 1, k - 1};
           RequestFetch();
         }
       }
-      text = QString::fromStdString(line);
+      text = QString::fromStdString(StatusLine(lat, lon, r, k, height ? &*height : nullptr));
     } catch (const std::exception&) {
       // A header whose positions overflow has none to show.
     }

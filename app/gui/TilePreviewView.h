@@ -108,6 +108,11 @@ class TilePreviewView : public QWidget {
   std::vector<ScreenPart> SelectionPartsOnScreen() const;
   bool Dragging() const { return drag_ != Drag::None; }
   const QString& StatusText() const { return status_; }
+  // The status line at its widest for a tile (a set's box): a sample's
+  // place far south and west of the equator and the meridian, its last row
+  // and column, and a height as wide as the tile's heights come
+  // (floatHeights: with decimals).
+  static QString WidestStatus(const DemTileHeader& header, bool floatHeights);
   // How often the image has been drawn from the relief.
   int Renders() const { return renders_; }
 

@@ -54,7 +54,30 @@ std::shared_ptr<const ReliefPyramid> ReliefPyramid::Build(const DemTileHeader& h
                                                           const std::atomic<bool>* cancel) {
   auto relief = std::make_shared<ReliefPyramid>();
   relief->header_ = header;
-  if (!relief->TakeSamples(std::move(samples), cancel) || !relief->BuildLevels(cancel)) return nullptr;
+  if (!relief->TakeSamples(std::move(samples), cancel) || !relief->BuildLevels<std::int16_t>(cancel)) return nullptr;
+  return relief;
+}
+
+template <typename T>
+std::shared_ptr<const ReliefPyramid> ReliefPyramid::Overview(const DemTileHeader& header, int baseLevel,
+                                                             std::int32_t rows, std::int32_t cols,
+                                                             std::shared_ptr<T[]> heights,
+                                                             const std::atomic<bool>* cancel) {
+  auto relief = std::make_shared<ReliefPyramid>();
+  relief->header_ = header;
+  relief->baseLevel_ = baseLevel;
+  Level base;
+  base.Cols = std::max<std::int32_t>(cols, 0);
+  base.Rows = std::max<std::int32_t>(rows, 0);
+  if constexpr (std::is_same_v<T, float>) {
+    relief->type_ = HeightType::Float32;
+    base.floats_ = heights.get();
+  } else {
+    base.heights_ = heights.get();
+  }
+  base.memory_ = std::move(heights);
+  relief->levels_.push_back(std::move(base));
+  if (!relief->FindHighest<T>(cancel) || !relief->BuildLevels<T>(cancel)) return nullptr;
   return relief;
 }
 
@@ -62,17 +85,14 @@ std::shared_ptr<const ReliefPyramid> ReliefPyramid::BuildOverview(const DemTileH
                                                                   std::int32_t rows, std::int32_t cols,
                                                                   std::shared_ptr<std::int16_t[]> samples,
                                                                   const std::atomic<bool>* cancel) {
-  auto relief = std::make_shared<ReliefPyramid>();
-  relief->header_ = header;
-  relief->baseLevel_ = baseLevel;
-  Level base;
-  base.Cols = std::max<std::int32_t>(cols, 0);
-  base.Rows = std::max<std::int32_t>(rows, 0);
-  base.heights_ = samples.get();
-  base.memory_ = std::move(samples);
-  relief->levels_.push_back(std::move(base));
-  if (!relief->FindHighest(cancel) || !relief->BuildLevels(cancel)) return nullptr;
-  return relief;
+  return Overview(header, baseLevel, rows, cols, std::move(samples), cancel);
+}
+
+std::shared_ptr<const ReliefPyramid> ReliefPyramid::BuildOverview(const DemTileHeader& header, int baseLevel,
+                                                                  std::int32_t rows, std::int32_t cols,
+                                                                  std::shared_ptr<float[]> heights,
+                                                                  const std::atomic<bool>* cancel) {
+  return Overview(header, baseLevel, rows, cols, std::move(heights), cancel);
 }
 
 bool ReliefPyramid::TakeSamples(std::shared_ptr<std::uint8_t> samples, const std::atomic<bool>* cancel) {
@@ -96,59 +116,99 @@ bool ReliefPyramid::TakeSamples(std::shared_ptr<std::uint8_t> samples, const std
   return true;
 }
 
+template <typename T>
 bool ReliefPyramid::FindHighest(const std::atomic<bool>* cancel) {
   const Level& base = levels_.front();
-  std::int32_t highest = INT16_MIN;
+  double highest = INT16_MIN;
   for (std::int32_t r = 0; r < base.Rows; ++r) {
     if (Cancelled(cancel)) return false;
-    highest = HighestOfRow(base.Row(r), base.Cols, header_.BrackCode, highest);
+    if constexpr (std::is_same_v<T, float>) {
+      const float* row = base.FloatRow(r);
+      float high = -std::numeric_limits<float>::infinity();
+      for (std::int32_t k = 0; k < base.Cols; ++k) high = std::isnan(row[k]) ? high : std::max(high, row[k]);
+      highest = std::max<double>(highest, high);
+    } else {
+      highest = HighestOfRow(base.Row(r), base.Cols, header_.BrackCode, static_cast<std::int32_t>(highest));
+    }
   }
   SetHighest(highest);
   return true;
 }
 
-void ReliefPyramid::SetHighest(std::int32_t highest) {
+void ReliefPyramid::SetHighest(double highest) {
   highest_ = highest;
+  rampDivisor_ = std::max(highest, 0.0) + 1;
+  if (type_ != HeightType::Int16) return;
   rampLevels_.resize(65536);
   for (int z = INT16_MIN; z <= INT16_MAX; ++z)
-    rampLevels_[static_cast<std::uint16_t>(z)] = static_cast<std::uint8_t>(RampLevel(z, highest));
+    rampLevels_[static_cast<std::uint16_t>(z)] =
+        static_cast<std::uint8_t>(RampLevel(z, static_cast<std::int32_t>(highest)));
 }
 
+namespace {
+
+// The mean of a block of 2 x 2 floats: of those that hold a height where two
+// or more do, else NaN.
+float BlockMean(float a, float b, float c, float d) {
+  float sum = 0;
+  int count = 0;
+  for (const float z : {a, b, c, d})
+    if (!std::isnan(z)) {
+      sum += z;
+      ++count;
+    }
+  return count >= 2 ? sum / static_cast<float>(count) : std::numeric_limits<float>::quiet_NaN();
+}
+
+// The same for 16-bit samples with code noData: rounded half up, and moved
+// off the code by one metre where it lands on it.
+std::int16_t BlockMean(std::int16_t s0, std::int16_t s1, std::int16_t s2, std::int16_t s3, std::int16_t noData) {
+  const std::int16_t besideNoData = noData < INT16_MAX ? noData + 1 : noData - 1;
+  const std::int32_t sum4 = s0 + s1 + s2 + s3;
+  std::int16_t v = static_cast<std::int16_t>((sum4 + 2) >> 2);  // the mean, rounded half up
+  if (s0 == noData || s1 == noData || s2 == noData || s3 == noData) {
+    // Rare but for coasts and the borders of holes.
+    std::int32_t sum = 0, count = 0;
+    for (std::int16_t h : {s0, s1, s2, s3}) {
+      const bool data = h != noData;
+      sum += data ? h : 0;
+      count += data;
+    }
+    v = count >= 2 ? static_cast<std::int16_t>(RoundedMean(sum, count)) : noData;
+    if (count >= 2 && v == noData) v = besideNoData;
+  } else if (v == noData) {
+    v = besideNoData;
+  }
+  return v;
+}
+
+}  // namespace
+
+template <typename T>
 bool ReliefPyramid::BuildLevels(const std::atomic<bool>* cancel) {
   const std::int16_t noData = header_.BrackCode;
-  // A mean that lands on the no-data code is moved off it by one metre.
-  const std::int16_t besideNoData = noData < INT16_MAX ? noData + 1 : noData - 1;
   while (levels_.back().Cols >= 2 && levels_.back().Rows >= 2) {
     const Level& fine = levels_.back();
     Level coarse;
     coarse.Cols = fine.Cols / 2;
     coarse.Rows = fine.Rows / 2;
-    std::shared_ptr<std::int16_t[]> memory(new std::int16_t[coarse.Size()]);
-    coarse.heights_ = memory.get();
+    std::shared_ptr<T[]> memory(new T[coarse.Size()]);
+    T* heights = memory.get();
+    if constexpr (std::is_same_v<T, float>)
+      coarse.floats_ = heights;
+    else
+      coarse.heights_ = heights;
     coarse.memory_ = std::move(memory);
     for (std::int32_t i = 0; i < coarse.Rows; ++i) {
       if (Cancelled(cancel)) return false;
-      const std::int16_t* a = fine.Row(2 * i);
-      const std::int16_t* b = fine.Row(2 * i + 1);
-      std::int16_t* out = coarse.heights_ + static_cast<std::size_t>(i) * static_cast<std::size_t>(coarse.Cols);
+      const T* a = fine.RowOf<T>(2 * i);
+      const T* b = fine.RowOf<T>(2 * i + 1);
+      T* out = heights + static_cast<std::size_t>(i) * static_cast<std::size_t>(coarse.Cols);
       for (std::int32_t j = 0; j < coarse.Cols; ++j) {
-        const std::int16_t s[4] = {a[2 * j], a[2 * j + 1], b[2 * j], b[2 * j + 1]};
-        const std::int32_t sum4 = s[0] + s[1] + s[2] + s[3];
-        std::int16_t v = static_cast<std::int16_t>((sum4 + 2) >> 2);  // the mean, rounded half up
-        if (s[0] == noData || s[1] == noData || s[2] == noData || s[3] == noData) {
-          // Rare but for coasts and the borders of holes.
-          std::int32_t sum = 0, count = 0;
-          for (std::int16_t h : s) {
-            const bool data = h != noData;
-            sum += data ? h : 0;
-            count += data;
-          }
-          v = count >= 2 ? static_cast<std::int16_t>(RoundedMean(sum, count)) : noData;
-          if (count >= 2 && v == noData) v = besideNoData;
-        } else if (v == noData) {
-          v = besideNoData;
-        }
-        out[j] = v;
+        if constexpr (std::is_same_v<T, float>)
+          out[j] = BlockMean(a[2 * j], a[2 * j + 1], b[2 * j], b[2 * j + 1]);
+        else
+          out[j] = BlockMean(a[2 * j], a[2 * j + 1], b[2 * j], b[2 * j + 1], noData);
       }
     }
     levels_.push_back(std::move(coarse));
@@ -158,7 +218,8 @@ bool ReliefPyramid::BuildLevels(const std::atomic<bool>* cancel) {
 
 std::size_t ReliefPyramid::PyramidBytes() const {
   std::size_t bytes = 0;
-  for (std::size_t l = 1; l < levels_.size(); ++l) bytes += levels_[l].Size() * sizeof(std::int16_t);
+  const std::size_t size = type_ == HeightType::Int16 ? sizeof(std::int16_t) : sizeof(float);
+  for (std::size_t l = 1; l < levels_.size(); ++l) bytes += levels_[l].Size() * size;
   return bytes;
 }
 
@@ -210,13 +271,21 @@ void RenderRelief(const ReliefPyramid& relief, const ReliefView& view, Rgb backg
   const DemTileHeader& h = relief.Header();
   const std::vector<std::int32_t> cols = SampleIndices(out.Width, view.OriginX, view.ScaleX, h.NumCol, spacing, lv.Cols);
   const std::vector<std::int32_t> rows = SampleIndices(out.Height, view.OriginY, view.ScaleY, h.NumRow, spacing, lv.Rows);
-  const LevelShader shader(relief, spacing, lv.Cols);
-  DrawLevel(
-      rows, cols, shader,
-      [&](std::int32_t i) {
-        return LevelShader::Rows{lv.Row(std::max(i - 1, 0)), lv.Row(i), lv.Row(std::min(i + 1, lv.Rows - 1))};
-      },
-      background, out);
+  auto draw = [&](auto sample) {
+    using T = decltype(sample);
+    const LevelShader<T> shader(relief, spacing, lv.Cols);
+    DrawLevel(
+        rows, cols, shader,
+        [&](std::int32_t i) {
+          return typename LevelShader<T>::Rows{lv.RowOf<T>(std::max(i - 1, 0)), lv.RowOf<T>(i),
+                                               lv.RowOf<T>(std::min(i + 1, lv.Rows - 1))};
+        },
+        background, out);
+  };
+  if (relief.Type() == HeightType::Float32)
+    draw(float{});
+  else
+    draw(std::int16_t{});
 }
 
 Edges<double> EdgeOffsetsOf(const DemTileHeader& h, const Edges<float>& e) {

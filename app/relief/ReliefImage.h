@@ -10,13 +10,18 @@
 // text conversion places it). An edge on that corner selects the sample.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/TileEdges.h"
+#include "sources/HeightBlock.h"
 #include "sources/TileHeader.h"
 
 namespace orolith {
@@ -55,7 +60,9 @@ Rgb ReliefColour(int z, int highest, double shade);
 // The tile's heights for drawing. Level 0 holds every sample; each further
 // level averages blocks of 2 x 2 of the one before (a block with more no-data
 // than data is no-data), dropping an odd last row or column, so levels 1 and
-// up together hold less than a third of level 0.
+// up together hold less than a third of level 0. The heights are 16-bit
+// samples with the tile's no-data code, or floats with NaN for no data, as
+// the source gives them.
 //
 // A tile set's overview is a pyramid too, whose level 0 holds every
 // 2^BaseLevel()-th sample of the set's box in both directions (its level m
@@ -66,16 +73,36 @@ class ReliefPyramid {
    public:
     std::int32_t Cols = 0;
     std::int32_t Rows = 0;
-    // Row after row from the north-west; no-data as the tile's code.
+    // Row after row from the north-west; no-data as the tile's code. For a
+    // pyramid of 16-bit heights.
     const std::int16_t* Row(std::int32_t row) const {
       return heights_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(Cols);
     }
     std::int16_t At(std::int32_t row, std::int32_t col) const { return Row(row)[col]; }
+    // The same for a pyramid of floats, NaN for no data.
+    const float* FloatRow(std::int32_t row) const {
+      return floats_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(Cols);
+    }
+    // Row in the pyramid's type T.
+    template <typename T>
+    const T* RowOf(std::int32_t row) const {
+      if constexpr (std::is_same_v<T, float>)
+        return FloatRow(row);
+      else
+        return Row(row);
+    }
+    // The height at row and column, NaN for no data, whatever the type.
+    float Height(std::int32_t row, std::int32_t col, std::int16_t noData) const {
+      if (floats_) return FloatRow(row)[col];
+      const std::int16_t s = At(row, col);
+      return s == noData ? std::numeric_limits<float>::quiet_NaN() : s;
+    }
     std::size_t Size() const { return static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows); }
 
    private:
     friend class ReliefPyramid;
     std::int16_t* heights_ = nullptr;
+    float* floats_ = nullptr;
     std::shared_ptr<void> memory_;  // what holds the heights
   };
 
@@ -93,32 +120,52 @@ class ReliefPyramid {
                                                             std::int32_t rows, std::int32_t cols,
                                                             std::shared_ptr<std::int16_t[]> samples,
                                                             const std::atomic<bool>* cancel = nullptr);
+  // The same from floats, NaN for no data.
+  static std::shared_ptr<const ReliefPyramid> BuildOverview(const DemTileHeader& header, int baseLevel,
+                                                            std::int32_t rows, std::int32_t cols,
+                                                            std::shared_ptr<float[]> heights,
+                                                            const std::atomic<bool>* cancel = nullptr);
 
   const DemTileHeader& Header() const { return header_; }
+  HeightType Type() const { return type_; }
   // 0 for a tile's pyramid, whose level 0 holds every sample.
   int BaseLevel() const { return baseLevel_; }
-  // The highest sample that is not no-data; INT16_MIN when there is none.
-  std::int32_t Highest() const { return highest_; }
+  // The highest height that is not no-data; INT16_MIN when there is none.
+  double Highest() const { return highest_; }
   // RampLevel(z, Highest()), looked up: shading asks it for every pixel.
   int RampLevelOf(std::int16_t z) const { return rampLevels_[static_cast<std::uint16_t>(z)]; }
+  // The same for a floating-point height: 255 x |z| / n rounded down, n as
+  // RampLevel's.
+  int RampLevelOf(float z) const {
+    return static_cast<int>(std::min(255.0, std::floor(255.0 * std::fabs(z) / rampDivisor_)));
+  }
   int LevelCount() const { return static_cast<int>(levels_.size()); }
   const Level& LevelAt(int level) const { return levels_[static_cast<std::size_t>(level)]; }
   // Bytes held by levels 1 and up.
   std::size_t PyramidBytes() const;
 
  private:
+  // An overview of heights of type T; BuildOverview's.
+  template <typename T>
+  static std::shared_ptr<const ReliefPyramid> Overview(const DemTileHeader& header, int baseLevel, std::int32_t rows,
+                                                       std::int32_t cols, std::shared_ptr<T[]> heights,
+                                                       const std::atomic<bool>* cancel);
   // Level 0 from the big-endian samples, and the highest; false when cancelled.
   bool TakeSamples(std::shared_ptr<std::uint8_t> samples, const std::atomic<bool>* cancel);
-  // The highest sample of level 0; false when cancelled.
+  // The highest height of level 0; false when cancelled.
+  template <typename T>
   bool FindHighest(const std::atomic<bool>* cancel);
   // Keeps highest and builds the ramp's table for it.
-  void SetHighest(std::int32_t highest);
+  void SetHighest(double highest);
   // The coarser levels from level 0; false when cancelled.
+  template <typename T>
   bool BuildLevels(const std::atomic<bool>* cancel);
 
   DemTileHeader header_{};
+  HeightType type_ = HeightType::Int16;
   int baseLevel_ = 0;
-  std::int32_t highest_ = INT16_MIN;
+  double highest_ = INT16_MIN;
+  double rampDivisor_ = 1;
   std::vector<std::uint8_t> rampLevels_;  // by the height's 16 bits
   std::vector<Level> levels_;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "app/relief/ReliefImage.h"
@@ -73,10 +74,12 @@ inline Rgb Shaded(const RampEntry& e, float shade) {
   return MakeRgb(r, g, b);
 }
 
-// Shades the samples of one level: the light comes from the north-west, 45
-// degrees above the horizon, onto slopes exaggerated kExaggeration times.
-// level counts in samples of the box: a level sample lies 2^level box
-// samples from the next, whoever holds it.
+// Shades the samples of one level, heights of type T (16-bit samples with
+// the pyramid's no-data code, or floats with NaN): the light comes from the
+// north-west, 45 degrees above the horizon, onto slopes exaggerated
+// kExaggeration times. level counts in samples of the box: a level sample
+// lies 2^level box samples from the next, whoever holds it.
+template <typename T>
 class LevelShader {
  public:
   LevelShader(const ReliefPyramid& ramp, int level, std::int64_t levelCols)
@@ -99,24 +102,24 @@ class LevelShader {
   // The level's rows above and below a row (the row itself at the level's
   // edges), each giving the sample of level column j at [j - First].
   struct Rows {
-    const std::int16_t* north;
-    const std::int16_t* here;
-    const std::int16_t* south;
+    const T* north;
+    const T* here;
+    const T* south;
     std::int64_t First = 0;
   };
 
   Rgb Colour(const Rows& rows, std::int64_t j) const {
     const std::int64_t at = j - rows.First;
-    const std::int16_t z = rows.here[at];
-    if (z == noData_) return kNoDataGrey;
+    const T z = rows.here[at];
+    if (IsNoData(z)) return kNoDataGrey;
     // A neighbour without data (or beyond the edge) counts as level with z.
-    auto or_z = [&](std::int16_t n) { return n == noData_ ? z : n; };
-    const std::int32_t west = or_z(rows.here[std::max<std::int64_t>(j - 1, 0) - rows.First]);
-    const std::int32_t east = or_z(rows.here[std::min(j + 1, lastCol_) - rows.First]);
-    const std::int32_t north = or_z(rows.north[at]);
-    const std::int32_t south = or_z(rows.south[at]);
-    const float p = static_cast<float>(east - west) * eastScale_;
-    const float q = static_cast<float>(north - south) * northScale_;
+    auto or_z = [&](T n) { return static_cast<float>(IsNoData(n) ? z : n); };
+    const float west = or_z(rows.here[std::max<std::int64_t>(j - 1, 0) - rows.First]);
+    const float east = or_z(rows.here[std::min(j + 1, lastCol_) - rows.First]);
+    const float north = or_z(rows.north[at]);
+    const float south = or_z(rows.south[at]);
+    const float p = (east - west) * eastScale_;
+    const float q = (north - south) * northScale_;
     // Lit by (-cos 45 sin 45, cos 45 cos 45, sin 45), relative to flat ground.
     const float shade = (0.70710678f * (p - q) + 1.0f) / std::sqrt(1.0f + p * p + q * q);
     const std::size_t level = static_cast<std::size_t>(ramp_.RampLevelOf(z));
@@ -124,6 +127,13 @@ class LevelShader {
   }
 
  private:
+  bool IsNoData(T z) const {
+    if constexpr (std::is_same_v<T, float>)
+      return std::isnan(z);
+    else
+      return z == noData_;
+  }
+
   const ReliefPyramid& ramp_;
   const std::int64_t lastCol_;
   const std::int16_t noData_;
@@ -149,9 +159,9 @@ inline std::vector<std::int32_t> SampleIndices(int pixels, double origin, double
 // Draws out (already sized to the view) from one level: rowsAround(i) gives
 // the Rows of level row i. Neighbouring pixels on the same sample repeat it
 // instead of shading it again.
-template <typename RowsAround>
-void DrawLevel(const std::vector<std::int32_t>& rows, const std::vector<std::int32_t>& cols,
-               const LevelShader& shader, RowsAround&& rowsAround, Rgb background, RgbImage& out) {
+template <typename Shader, typename RowsAround>
+void DrawLevel(const std::vector<std::int32_t>& rows, const std::vector<std::int32_t>& cols, const Shader& shader,
+               RowsAround&& rowsAround, Rgb background, RgbImage& out) {
   std::int32_t previousRow = -2;
   for (int y = 0; y < out.Height; ++y) {
     Rgb* line = &out.At(0, y);
@@ -165,7 +175,7 @@ void DrawLevel(const std::vector<std::int32_t>& rows, const std::vector<std::int
       std::fill(line, line + out.Width, background);
       continue;
     }
-    const LevelShader::Rows around = rowsAround(i);
+    const typename Shader::Rows around = rowsAround(i);
     std::int32_t previousCol = -2;
     Rgb colour = background;
     for (int x = 0; x < out.Width; ++x) {

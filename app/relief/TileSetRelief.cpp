@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "app/relief/ReliefShading.h"
 
@@ -37,8 +38,9 @@ bool NeededRange(const std::vector<std::int32_t>& indices, std::int64_t levelSam
 
 // The rows of one chunked level the shading asks for, put together from the
 // chunks (or, where one is missing, the overview's samples) over the
-// columns First .. Last. Rows are asked for from north to south, each with
-// its neighbours, so four rows at hand are enough.
+// columns First .. Last, heights of type T. Rows are asked for from north to
+// south, each with its neighbours, so four rows at hand are enough.
+template <typename T>
 class RowGatherer {
  public:
   RowGatherer(const std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const Chunk>>& chunks,
@@ -47,7 +49,7 @@ class RowGatherer {
     for (Slot& slot : slots_) slot.samples.resize(static_cast<std::size_t>(last - first + 1));
   }
 
-  LevelShader::Rows Around(std::int64_t i) {
+  typename LevelShader<T>::Rows Around(std::int64_t i) {
     const std::int64_t north = std::max<std::int64_t>(i - 1, 0), south = std::min(i + 1, levelRows_ - 1);
     return {Row(north, north, south), Row(i, north, south), Row(south, north, south), first_};
   }
@@ -55,10 +57,10 @@ class RowGatherer {
  private:
   struct Slot {
     std::int64_t row = -1;
-    std::vector<std::int16_t> samples;
+    std::vector<T> samples;
   };
 
-  const std::int16_t* Row(std::int64_t i, std::int64_t keepFrom, std::int64_t keepTo) {
+  const T* Row(std::int64_t i, std::int64_t keepFrom, std::int64_t keepTo) {
     for (const Slot& slot : slots_)
       if (slot.row == i) return slot.samples.data();
     // A slot whose row is no longer wanted: the rows move south.
@@ -72,24 +74,23 @@ class RowGatherer {
     return free->samples.data();
   }
 
-  void Fill(std::int64_t i, std::int16_t* out) const {
+  void Fill(std::int64_t i, T* out) const {
     const ReliefPyramid::Level& ov = overview_.LevelAt(0);
     const int base = overview_.BaseLevel();
     const std::int64_t ovRow = std::min<std::int64_t>((i << level_) >> base, ov.Rows - 1);
     for (std::int64_t c = first_ / kSide; c <= last_ / kSide; ++c) {
       const std::int64_t from = std::max(first_, c * kSide), to = std::min(last_, c * kSide + kSide - 1);
-      std::int16_t* dst = out + (from - first_);
+      T* dst = out + (from - first_);
       const auto found = chunks_.find({i / kSide, c});
       if (found != chunks_.end() && found->second) {
         const Chunk& chunk = *found->second;
-        const std::int16_t* src =
-            chunk.Samples.data() + (i - (i / kSide) * kSide) * chunk.Cols + (from - c * kSide);
-        std::memcpy(dst, src, static_cast<std::size_t>(to - from + 1) * sizeof(std::int16_t));
+        const T* src = chunk.Data<T>() + (i - (i / kSide) * kSide) * chunk.Cols + (from - c * kSide);
+        std::memcpy(dst, src, static_cast<std::size_t>(to - from + 1) * sizeof(T));
         continue;
       }
+      const T* ovSamples = ov.RowOf<T>(static_cast<std::int32_t>(ovRow));
       for (std::int64_t j = from; j <= to; ++j)
-        dst[j - from] = ov.At(static_cast<std::int32_t>(ovRow),
-                              static_cast<std::int32_t>(std::min<std::int64_t>((j << level_) >> base, ov.Cols - 1)));
+        dst[j - from] = ovSamples[std::min<std::int64_t>((j << level_) >> base, ov.Cols - 1)];
     }
   }
 
@@ -157,22 +158,33 @@ std::shared_ptr<const TileSetRelief> TileSetRelief::Build(std::shared_ptr<const 
   const std::int64_t stride = std::int64_t{1} << base;
   const std::int32_t ovRows = static_cast<std::int32_t>(CeilShift(rows, base));
   const std::int32_t ovCols = static_cast<std::int32_t>(CeilShift(cols, base));
-  std::shared_ptr<std::int16_t[]> samples(new std::int16_t[static_cast<std::size_t>(ovRows) * ovCols]);
+  const bool floats = set->Heights() == HeightType::Float32;
+  const std::size_t count = static_cast<std::size_t>(ovRows) * static_cast<std::size_t>(ovCols);
+  std::shared_ptr<std::int16_t[]> samples(floats ? nullptr : new std::int16_t[count]);
+  std::shared_ptr<float[]> heights(floats ? new float[count] : nullptr);
 
   TileSetReader reader(set);
   // Bands of rows, so that a newer request need not wait for the whole read.
   constexpr std::int32_t kBand = 16;
+  HeightBlock band;
   for (std::int32_t r = 0; r < ovRows; r += kBand) {
     if (Cancelled(cancel)) return nullptr;
-    const SampleBlock band{r * stride, 0, std::min(kBand, ovRows - r), ovCols, stride, stride};
-    reader.Read(band, samples.get() + static_cast<std::size_t>(r) * ovCols);
+    const SampleBlock rows{r * stride, 0, std::min(kBand, ovRows - r), ovCols, stride, stride};
+    const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(ovCols);
+    if (!floats) {
+      reader.Read(rows, samples.get() + at);
+      continue;
+    }
+    reader.Read(rows, band);
+    std::copy(band.Float32(), band.Float32() + band.Size(), heights.get() + at);
   }
   // Nothing was written through the descriptors: a failure to close one
   // loses nothing, and the preview has no one to tell.
   (void)reader.Close();
 
   std::shared_ptr<const ReliefPyramid> overview =
-      ReliefPyramid::BuildOverview(box, base, ovRows, ovCols, std::move(samples), cancel);
+      floats ? ReliefPyramid::BuildOverview(box, base, ovRows, ovCols, std::move(heights), cancel)
+             : ReliefPyramid::BuildOverview(box, base, ovRows, ovCols, std::move(samples), cancel);
   if (!overview) return nullptr;
   return std::shared_ptr<const TileSetRelief>(new TileSetRelief(std::move(set), std::move(overview),
                                                                 options.CacheBytes));
@@ -196,7 +208,8 @@ int TileSetRelief::LevelForView(const ReliefView& view) const {
   const ReliefPyramid& ov = *overview_;
   const int base = ov.BaseLevel();
   int level = LevelForSpacing(std::min(1.0 / view.ScaleX, 1.0 / view.ScaleY), base + ov.LevelCount() - 1);
-  const std::size_t fullChunk = static_cast<std::size_t>(kSide * kSide) * sizeof(std::int16_t);
+  const std::size_t fullChunk =
+      static_cast<std::size_t>(kSide * kSide) * (ov.Type() == HeightType::Int16 ? sizeof(std::int16_t) : sizeof(float));
   const std::size_t room = cache_.MaxBytes() / fullChunk / 2;
   for (; level < base; ++level) {
     std::int64_t r0, r1, c0, c1;
@@ -238,9 +251,16 @@ void TileSetRelief::Render(const ReliefView& view, Rgb background, RgbImage& out
       if (!chunk && missing) missing->push_back(key);
       chunks.emplace(std::pair{cr, cc}, std::move(chunk));
     }
-  RowGatherer gatherer(chunks, ov, level, levelRows, c0, c1);
-  const LevelShader shader(ov, level, levelCols);
-  DrawLevel(rows, cols, shader, [&](std::int32_t i) { return gatherer.Around(i); }, background, out);
+  auto draw = [&](auto sample) {
+    using T = decltype(sample);
+    RowGatherer<T> gatherer(chunks, ov, level, levelRows, c0, c1);
+    const LevelShader<T> shader(ov, level, levelCols);
+    DrawLevel(rows, cols, shader, [&](std::int32_t i) { return gatherer.Around(i); }, background, out);
+  };
+  if (ov.Type() == HeightType::Float32)
+    draw(float{});
+  else
+    draw(std::int16_t{});
 }
 
 void TileSetRelief::Fetch(TileSetReader& reader, const ChunkKey& key) const {
@@ -249,30 +269,41 @@ void TileSetRelief::Fetch(TileSetReader& reader, const ChunkKey& key) const {
   chunk->Rows = static_cast<std::int32_t>(std::min(kSide, LevelRows(key.Level) - key.Row * kSide));
   chunk->Cols = static_cast<std::int32_t>(std::min(kSide, LevelCols(key.Level) - key.Col * kSide));
   if (chunk->Rows <= 0 || chunk->Cols <= 0) return;
-  chunk->Samples.resize(static_cast<std::size_t>(chunk->Rows) * static_cast<std::size_t>(chunk->Cols));
-  reader.Read({key.Row * kSide * stride, key.Col * kSide * stride, chunk->Rows, chunk->Cols, stride, stride},
-              chunk->Samples.data());
+  const SampleBlock block{key.Row * kSide * stride, key.Col * kSide * stride, chunk->Rows, chunk->Cols, stride, stride};
+  if (overview_->Type() == HeightType::Float32) {
+    HeightBlock heights;
+    reader.Read(block, heights);
+    chunk->Floats.assign(heights.Float32(), heights.Float32() + heights.Size());
+  } else {
+    chunk->Samples.resize(static_cast<std::size_t>(chunk->Rows) * static_cast<std::size_t>(chunk->Cols));
+    reader.Read(block, chunk->Samples.data());
+  }
   cache_.Insert(key, std::move(chunk));
 }
 
-std::optional<std::int16_t> TileSetRelief::KnownSample(std::int64_t row, std::int64_t col) const {
+std::optional<float> TileSetRelief::KnownSample(std::int64_t row, std::int64_t col) const {
   if (row < 0 || col < 0 || row >= Box().NumRow || col >= Box().NumCol) return std::nullopt;
+  const std::int16_t noData = Box().BrackCode;
   if (!set_) {
     if (overview_->LevelCount() == 0) return std::nullopt;
-    return overview_->LevelAt(0).At(static_cast<std::int32_t>(row), static_cast<std::int32_t>(col));
+    return overview_->LevelAt(0).Height(static_cast<std::int32_t>(row), static_cast<std::int32_t>(col), noData);
   }
-  if (const std::shared_ptr<const Chunk> chunk = cache_.Find({0, row / kSide, col / kSide}))
-    return chunk->Samples[static_cast<std::size_t>((row % kSide) * chunk->Cols + col % kSide)];
+  if (const std::shared_ptr<const Chunk> chunk = cache_.Find({0, row / kSide, col / kSide})) {
+    const std::size_t at = static_cast<std::size_t>((row % kSide) * chunk->Cols + col % kSide);
+    if (!chunk->Floats.empty()) return chunk->Floats[at];
+    const std::int16_t s = chunk->Samples[at];
+    return s == noData ? std::numeric_limits<float>::quiet_NaN() : s;
+  }
   std::lock_guard lock(probeMutex_);
   if (probe_ && probe_->row == row && probe_->col == col) return probe_->height;
   return std::nullopt;
 }
 
 void TileSetRelief::ReadSample(TileSetReader& reader, std::int64_t row, std::int64_t col) const {
-  std::int16_t height = 0;
-  reader.Read({row, col, 1, 1, 1, 1}, &height);
+  HeightBlock height;
+  reader.Read({row, col, 1, 1, 1, 1}, height);
   std::lock_guard lock(probeMutex_);
-  probe_ = Probe{row, col, height};
+  probe_ = Probe{row, col, static_cast<float>(height.At(0))};
 }
 
 RgbImage DrawWholeRelief(const TileSetRelief& relief, int longerSide, const Edges<float>& edges,

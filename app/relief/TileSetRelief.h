@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "sources/TileSet.h"
@@ -41,8 +42,18 @@ struct ChunkKey {
 struct Chunk {
   std::int32_t Rows = 0;
   std::int32_t Cols = 0;
-  std::vector<std::int16_t> Samples;  // row after row, the machine's order
-  std::size_t Bytes() const { return Samples.size() * sizeof(std::int16_t); }
+  // Row after row, the machine's order: 16-bit samples, or floats for a set
+  // of floating-point heights.
+  std::vector<std::int16_t> Samples;
+  std::vector<float> Floats;
+  std::size_t Bytes() const { return Samples.size() * sizeof(std::int16_t) + Floats.size() * sizeof(float); }
+  template <typename T>
+  const T* Data() const {
+    if constexpr (std::is_same_v<T, float>)
+      return Floats.data();
+    else
+      return Samples.data();
+  }
 };
 
 // Chunks by key, at most MaxBytes() of samples: inserting past the bound
@@ -125,9 +136,9 @@ class TileSetRelief {
   void Fetch(TileSetReader& reader, const ChunkKey& key) const;
 
   // The height of box row and column (0-based) where it is known without
-  // reading: every sample of a tile, a cached chunk of level 0, or the
-  // sample ReadSample read last.
-  std::optional<std::int16_t> KnownSample(std::int64_t row, std::int64_t col) const;
+  // reading, NaN for no data: every sample of a tile, a cached chunk of
+  // level 0, or the sample ReadSample read last.
+  std::optional<float> KnownSample(std::int64_t row, std::int64_t col) const;
   void ReadSample(TileSetReader& reader, std::int64_t row, std::int64_t col) const;
 
  private:
@@ -141,7 +152,7 @@ class TileSetRelief {
   mutable ChunkCache cache_;
   struct Probe {
     std::int64_t row, col;
-    std::int16_t height;
+    float height;
   };
   mutable std::mutex probeMutex_;
   mutable std::optional<Probe> probe_;  // guarded by probeMutex_

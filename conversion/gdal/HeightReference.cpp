@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "conversion/gdal/GdalLibrary.h"
+#include "platform/gdal/GdalLibrary.h"
 #include "platform/Errors.h"
 
 namespace orolith {

@@ -12,7 +12,7 @@
 #include <limits>
 #include <mutex>
 
-#include "conversion/gdal/GdalLibrary.h"
+#include "platform/gdal/GdalLibrary.h"
 #include "platform/Errors.h"
 
 namespace orolith {

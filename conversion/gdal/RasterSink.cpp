@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-#include "conversion/gdal/GdalLibrary.h"
+#include "platform/gdal/GdalLibrary.h"
 #include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "conversion/gdal/GdalLibrary.h"
+#include "platform/gdal/GdalLibrary.h"
 #include "conversion/gdal/GridDataset.h"
 #include "conversion/gdal/GridTransformer.h"
 #include "platform/Errors.h"

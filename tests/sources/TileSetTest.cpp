@@ -232,18 +232,12 @@ TEST(TileSet, RefusalsNameTheFileAndTheFault) {
          bench::WriteSrtmFile(set + "/copy of N10E010.hgt", 1201, Flat);
        },
        "copy of N10E010.hgt", "not an SRTM name"},
-      {"differing steps",
+      {"steps that drift apart over the box",
        [&](const std::string& set) {
-         pair(set, "A", good);
-         pair(set, "B", HeaderAt(4, 4, 8.25, 5.25, 0.25));
+         pair(set, "A", HeaderAt(4, 4, 10, 0, 1e-3));
+         pair(set, "B", HeaderAt(4, 4, 10, 20, 1.0000008e-3));
        },
-       "B.hdr", "steps (0.25 latitude, 0.25 longitude) differ"},
-      {"SRTM 1 and 3 second tiles",
-       [&](const std::string& set) {
-         bench::WriteSrtmFile(set + "/N10E010.hgt", 1201, Flat);
-         bench::WriteSrtmFile(set + "/N10E011.hgt", 3601, Flat);
-       },
-       "N10E011.hgt", "differ from those of"},
+       "B.hdr", "steps (0.0010000008 latitude, 0.0010000008 longitude) differ"},
       {"off the lattice",
        [&](const std::string& set) {
          pair(set, "A", good);

@@ -90,7 +90,6 @@ TEST(TargetGridTool, RefusalsNameTheValueAndWriteNothing) {
   const Case cases[] = {
       {{"--raster", tmp / "a.tif", "--t-srs", "utm", "--spacing", "0"}, 2, "--spacing: 0 is not a spacing"},
       {{"--raster", tmp / "a.tif", "--t-srs", "utm", "--resampling", "lanczos"}, 2, "\"lanczos\""},
-      {{"--grid", tmp / "a.grd", "--resampling", "cubic"}, 2, "--resampling goes with --t-srs or --spacing"},
       {{"--text", tmp / "a.txt", "--t-srs", "utm", "--row-step", "2"}, 2, "--row-step and --col-step"},
       {{"--grid", tmp / "a.grd", "--header"}, 2, "--header goes with --text"},
       {{"--grid", tmp / "a.grd", "--t-srs", "EPSG:999999"}, 1, "EPSG:999999"},

@@ -144,5 +144,41 @@ TEST(TileSetTool, SetConvertsAsItsTile) {
   EXPECT_TRUE(test::ReadFile(tmp / "set.png") == test::ReadFile(tmp / "tile.png"));
 }
 
+// The plain orolith-convert hands a raster source to its GDAL build, as it
+// hands --raster: a GeoTIFF of floats without a coordinate system converts
+// with its decimals, and says how it was taken; a directory with nothing
+// to read names the kinds looked for.
+TEST(TileSetTool, RasterFilesThroughThePlainTool) {
+  test::TempDir tmp;
+  const std::string tif = tmp / "heights.tif";
+  test::RunGdal("gdal_create", {"-q", "-of", "GTiff", "-outsize", "2", "2", "-bands", "1", "-ot", "Float32", "-burn",
+                                "312.47", "-a_ullr", "6", "50", "7", "49", QString::fromStdString(tif)});
+  const test::ToolRun run = test::RunTool(kTool, {"--text", tmp / "h.txt", tif});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(tif + ": No coordinate system: taken as WGS 84"), std::string::npos) << run.out;
+  EXPECT_EQ(test::ReadFile(tmp / "h.txt"), "49.75,6.25,312.47\r\n49.75,6.75,312.47\r\n49.25,6.25,312.47\r\n"
+                                            "49.25,6.75,312.47\r\n");
+
+  std::filesystem::create_directories(tmp / "NOTHING");
+  test::WriteFile(tmp / "NOTHING/readme.txt", "x");
+  const test::ToolRun nothing = test::RunTool(kTool, {"--grid", tmp / "n.grd", tmp / "NOTHING"});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_NE(nothing.err.find(tmp / "NOTHING" + ": holds no tile (looked for tile directories"), std::string::npos)
+      << nothing.err;
+  EXPECT_FALSE(std::filesystem::exists(tmp / "n.grd"));
+
+  const test::ToolRun bogus = test::RunTool(kTool, {"--grid", tmp / "b.grd", "--resampling", "linear", tif});
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_NE(bogus.err.find("--resampling: \"linear\" is not nearest, bilinear, cubic or average"), std::string::npos)
+      << bogus.err;
+
+  // A resampling with nothing to resample converts, and says so.
+  const test::ToolRun idle = test::RunTool(kTool, {"--grid", tmp / "i.grd", "--resampling", "cubic", tif});
+  EXPECT_EQ(idle.status, 0) << idle.err;
+  EXPECT_NE(idle.out.find("--resampling: " + tif + " has no tile to resample and no target grid is asked for"),
+            std::string::npos)
+      << idle.out;
+}
+
 }  // namespace
 }  // namespace orolith

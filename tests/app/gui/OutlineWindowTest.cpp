@@ -312,7 +312,11 @@ TEST_F(OutlineWindow, ReadAgainOverEachTileLoaded) {
   LoadTile(kSampleTileDir);
   OpenOutline(catchment);
   ASSERT_TRUE(form.CurrentOutline());
-  LoadTile(tmp.Path().string());
+  // (Not tmp itself: its tiles, on lattices of different spacing, load as a
+  // set.)
+  const std::string empty = tmp / "EMPTY";
+  std::filesystem::create_directories(empty);
+  LoadTile(empty);
   EXPECT_FALSE(TileShown());
   EXPECT_FALSE(form.CurrentOutline());
   EXPECT_FALSE(form.OpenOutline1->isEnabled());

@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -168,6 +170,43 @@ TEST_P(TextFit, MainWindowWithTheSampleTile) {
   // The window is fixed at the size its font gives the layout (the sizes
   // themselves: WindowLayout).
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
+}
+
+// A set of four 1" SRTM tiles: its steps take 18 significant digits, and
+// the summary still shows whole in the user's font, in its panel above the
+// selection size: the panel and the window grow for it, the panels below
+// and beside follow, and a tile whose summary fits takes them back.
+TEST_P(TextFit, MainWindowWithASetOfOneSecondTiles) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const QSize designed = form->size();
+  const std::string set = tmp / "SRTM1";
+  std::filesystem::create_directories(set);
+  for (const char* name : {"N49E006.hgt", "N49E007.hgt", "N50E006.hgt", "N50E007.hgt"}) {
+    test::WriteFile(set + "/" + name, "");
+    std::filesystem::resize_file(set + "/" + name, 2 * 3601 * 3601);  // sparse: zeros that take no room
+  }
+  test::LoadTile(*form, set);
+  ASSERT_NE(form->Label1->Caption().find("Step latitude         0.000277777777777778 deg\r"), std::string::npos);
+  QApplication::processEvents();
+  EXPECT_GE(ExpectAllTextsFit(*form), 6);
+  const QRect summary(form->Label1->mapTo(form->Panel1, QPoint(0, 0)), form->Label1->size());
+  EXPECT_TRUE(form->Panel1->contentsRect().contains(summary));
+  EXPECT_LE(summary.bottom(), form->Label2->y());
+  ExpectUsersFont(*form->Label1->Label());
+  EXPECT_GE(form->width(), designed.width());
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  const QRect client = form->centralWidget()->rect();
+  for (const QWidget* w : {static_cast<const QWidget*>(form->Panel1), static_cast<const QWidget*>(form->Panel2),
+                           static_cast<const QWidget*>(form->ProgressBar1), static_cast<const QWidget*>(form->DOTree)})
+    EXPECT_TRUE(client.contains(w->geometry()));
+  EXPECT_LT(form->Panel1->geometry().bottom(), form->Panel2->geometry().top());
+  EXPECT_EQ(form->Panel2->width(), form->Panel1->width());
+  EXPECT_TRUE(form->Panel2->rect().contains(form->seLon2->geometry()));
+
+  test::LoadTile(*form, test::kSampleTileDir);
+  QApplication::processEvents();
+  EXPECT_EQ(form->size(), designed);
 }
 
 TEST_P(TextFit, OutlineNamedAboveThePanels) {

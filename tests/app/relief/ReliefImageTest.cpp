@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -110,6 +111,45 @@ TEST_F(ReliefFixture, ZoomedInEverySampleIsABlockOfEqualPixels) {
       const Rgb expected = v < 0 ? outside : oneToOne.At(static_cast<int>(u), static_cast<int>(v));
       ASSERT_EQ(image.At(x, y), expected) << x << "," << y;
     }
+}
+
+// Floating-point heights as the overview of a set holds them: whole heights
+// draw as the same heights in 16 bits do, NaN as no-data; the levels
+// average the heights there are, and a tenth of a metre above sea level is
+// land.
+TEST_F(ReliefFixture, FloatHeightsDrawAsTheirValues) {
+  const std::size_t n = static_cast<std::size_t>(header.NumRow) * static_cast<std::size_t>(header.NumCol);
+  std::shared_ptr<float[]> heights(new float[n]);
+  std::shared_ptr<std::int16_t[]> samples(new std::int16_t[n]);
+  for (int r = 1; r <= header.NumRow; ++r)
+    for (int k = 1; k <= header.NumCol; ++k) {
+      const std::size_t at = static_cast<std::size_t>((r - 1) * header.NumCol + (k - 1));
+      samples[at] = static_cast<std::int16_t>(Height(r, k));
+      heights[at] = Height(r, k) == -9999 ? NAN : static_cast<float>(Height(r, k));
+    }
+  const auto floats = ReliefPyramid::BuildOverview(header, 0, header.NumRow, header.NumCol, heights);
+  const auto whole = ReliefPyramid::BuildOverview(header, 0, header.NumRow, header.NumCol, samples);
+  ASSERT_TRUE(floats && whole);
+  EXPECT_EQ(floats->Type(), HeightType::Float32);
+  EXPECT_EQ(floats->Highest(), 1200);
+  for (const int side : {26, 13, 7}) {
+    SCOPED_TRACE(side);
+    const ReliefView view = WholeTileView(header, side);
+    RgbImage a, b;
+    RenderRelief(*floats, view, 0, a);
+    RenderRelief(*whole, view, 0, b);
+    EXPECT_EQ(a.Pixels, b.Pixels);
+  }
+  const ReliefPyramid::Level& l1 = floats->LevelAt(1);
+  EXPECT_TRUE(std::isnan(l1.FloatRow(2)[2]));                 // within the no-data block
+  EXPECT_FLOAT_EQ(l1.FloatRow(11)[1], (420 + 460 + 420 + 460) / 4.0f);  // on the eastward slope
+
+  std::shared_ptr<float[]> coast(new float[4]{0.1f, -0.1f, 0.1f, -0.1f});
+  const auto shore = ReliefPyramid::BuildOverview(SmallTileHeader(2, 2), 0, 2, 2, coast);
+  RgbImage image;
+  RenderRelief(*shore, WholeTileView(SmallTileHeader(2, 2), 2), 0, image);
+  EXPECT_GT(RedOf(image.At(0, 0)), BlueOf(image.At(0, 0)));  // land
+  EXPECT_GT(BlueOf(image.At(1, 0)), RedOf(image.At(1, 0)));  // sea
 }
 
 TEST(ReliefImage, PyramidLevelsAverageBlocksAndStayUnderAThird) {

@@ -1,4 +1,4 @@
-#include "conversion/gdal/GdalLibrary.h"
+#include "platform/gdal/GdalLibrary.h"
 
 #include <cpl_conv.h>
 #include <gdal_priv.h>
