@@ -59,6 +59,17 @@ void WindowMemory::OpenRecentTile(const std::string& dir) {
   open_(QString::fromStdString(dir));
 }
 
+OutputChoice WindowMemory::OutputGrid() const {
+  return settings_ ? OutputChoiceFrom(settings_->Entries("OutputGrid")) : OutputChoice{};
+}
+
+void WindowMemory::SetOutputGrid(const OutputChoice& choice) {
+  if (!settings_) return;
+  settings_->SetEntries("OutputGrid", EntriesOf(choice));
+  settings_->Save();
+  ReportProblem();
+}
+
 void WindowMemory::SetMenuEnabled(bool enabled) { menu_->menuAction()->setEnabled(enabled && !recent_.empty()); }
 
 void WindowMemory::SaveRecentTiles() {

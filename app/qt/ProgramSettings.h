@@ -1,9 +1,8 @@
 // What the program remembers from one run to the next, in Qt's settings
 // under the organisation and application "Orolith" (~/.config/Orolith/ on
 // Linux): where both windows were and how large, whether the preview was
-// open, each file dialog's last folder and the tiles loaded last. It only
-// places windows, folders and lists; the window itself starts as it always
-// does.
+// open, each file dialog's last folder, the tiles loaded last and the output
+// grid chosen for the conversions.
 //
 // A settings file that cannot be read leaves every value at its default and
 // is never written over; one that cannot be written keeps this run's values
@@ -41,6 +40,10 @@ class ProgramSettings : public FolderMemory {
   void SetPreviewOpen(bool open);
   std::vector<std::string> RecentTiles() const;
   void SetRecentTiles(const std::vector<std::string>& tiles);
+  // The texts under a group ("OutputGrid/Crs" ...), by their keys; empty
+  // for a group never set.
+  std::map<std::string, std::string> Entries(const QString& group) const;
+  void SetEntries(const QString& group, const std::map<std::string, std::string>& entries);
   std::string Folder(const std::string& key) override;
   void SetFolder(const std::string& key, const std::string& folder) override;
 
