@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/DecimalScanner.h"
 #include "platform/Errors.h"
@@ -94,7 +95,7 @@ std::string ProductFileFilter(ProductKind kind) {
   return filter;
 }
 
-std::vector<std::pair<std::string, std::string>> ProductEntriesToSettings(const ProductEntries& e) {
+std::map<std::string, std::string> ProductEntriesToSettings(const ProductEntries& e) {
   return {{"Product", ProductOf(e.kind).Name},
           {"Azimuth", e.azimuth},
           {"Altitude", e.altitude},
@@ -106,7 +107,7 @@ std::vector<std::pair<std::string, std::string>> ProductEntriesToSettings(const 
           {"File", e.file}};
 }
 
-ProductEntries ProductEntriesFromSettings(const std::vector<std::pair<std::string, std::string>>& values) {
+ProductEntries ProductEntriesFromSettings(const std::map<std::string, std::string>& values) {
   ProductEntries e;
   for (const auto& [key, value] : values) {
     if (key == "Product") {

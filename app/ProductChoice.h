@@ -4,10 +4,9 @@
 // the product's formats, and the fields as the settings keep them.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "conversion/gdal/ProductOutput.h"
 #include "conversion/products/Products.h"
@@ -50,7 +49,7 @@ std::string ProductFileFilter(ProductKind kind);
 
 // The entries as the settings keep them (key, text), and back: a key that
 // is missing or does not read leaves the default.
-std::vector<std::pair<std::string, std::string>> ProductEntriesToSettings(const ProductEntries& entries);
-ProductEntries ProductEntriesFromSettings(const std::vector<std::pair<std::string, std::string>>& values);
+std::map<std::string, std::string> ProductEntriesToSettings(const ProductEntries& entries);
+ProductEntries ProductEntriesFromSettings(const std::map<std::string, std::string>& values);
 
 }  // namespace orolith

@@ -83,10 +83,7 @@ int RunConvert(ConvertOptions o, const FullBuild* full) {
     CurrentDialogs().MessageBox("--resampling: " + o.tileDir + " has no tile to resample and no target grid is asked for");
   if (o.around) SetEdgesAround(o, *source);
   ConvertRun run{o, source, EdgesOf(*source, o), {}, nullptr};
-  if (full) {
-    full->Shape(run);
-    for (StageMaker& stage : full->TargetStages(o)) run.Stages.push_back(std::move(stage));
-  }
+  if (full) full->Shape(run);
   if (o.previewFile) full->WritePreview(run);
   std::optional<TerminalProgressBar> bar;
   if (ProgressWanted(o.quiet)) bar.emplace();

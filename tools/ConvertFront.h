@@ -56,16 +56,14 @@ int ConvertToGrid(const ConvertRun& run);
 struct FullBuild {
   FormatResolver FormatOf;
   // The window of --outline over the run's edges, and the stages of
-  // --outline and --heights-from/--heights-to in the order they run; before
-  // the preview, which draws that window.
+  // --outline, --heights-from/--heights-to and the target grid in the order
+  // they run; before the preview, which draws that window.
   void (*Shape)(ConvertRun& run);
   int (*ListFormats)();
   void (*WritePreview)(const ConvertRun& run);
   int (*ConvertToRaster)(const ConvertRun& run);
   // A product of the window, after all the run's stages.
   int (*ConvertToProduct)(const ConvertRun& run);
-  // The stages of the target grid the options ask for (none without one).
-  std::vector<StageMaker> (*TargetStages)(const ConvertOptions& o);
 };
 
 // The whole program: full null in the plain build. The exit status.

@@ -5,13 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/relief/ReliefImage.h"
 #include "app/relief/TileSetRelief.h"
 #include "conversion/Outline.h"
-#include "conversion/gdal/HeightReference.h"
 #include "conversion/gdal/OutlineFile.h"
+#include "conversion/gdal/OutputStages.h"
 #include "conversion/gdal/ProductOutput.h"
 #include "conversion/gdal/RasterSink.h"
 #include "conversion/gdal/TargetGridStage.h"
@@ -42,11 +43,6 @@ std::string RasterFormatOf(const std::string& file, const std::optional<std::str
 std::optional<TargetGrid> TargetOf(const ConvertOptions& o) {
   if (!o.targetCrs && !o.spacing) return std::nullopt;
   return TargetGrid{o.targetCrs.value_or(""), o.spacing, o.resampling};
-}
-
-std::vector<StageMaker> TargetStages(const ConvertOptions& o) {
-  if (const std::optional<TargetGrid> target = TargetOf(o)) return {TargetGridStageMaker(*target)};
-  return {};
 }
 
 int ConvertToRaster(const ConvertRun& run) {
@@ -92,7 +88,8 @@ void WritePreview(const ConvertRun& run) {
                               " pixels");
 }
 
-// The outline's window and mask, then the heights' change of reference.
+// The outline's window and mask, then the heights' change of reference and
+// the target grid.
 void Shape(ConvertRun& run) {
   const ConvertOptions& o = run.Options;
   const TileSet& source = *run.Source;
@@ -105,16 +102,12 @@ void Shape(ConvertRun& run) {
     run.Stages.push_back(
         MaskToOutline(outline, o.allTouched ? OutlineRule::CellTouched : OutlineRule::CentreInside));
   }
-  if (o.heightsFrom || o.heightsTo) {
-    const HeightReference from = o.heightsFrom ? HeightReferenceNamed(*o.heightsFrom) : HeightReferenceOf(source);
-    const HeightChange change(from, o.heightsTo ? HeightReferenceNamed(*o.heightsTo) : from);
-    if (change.Changes()) run.Stages.push_back(change.Stage());
-  }
+  for (StageMaker& stage : OutputStages({o.heightsFrom, o.heightsTo, TargetOf(o)}, source))
+    run.Stages.push_back(std::move(stage));
 }
 
 }  // namespace
 
-const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster,
-                           ConvertToProduct, TargetStages};
+const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster, ConvertToProduct};
 
 }  // namespace orolith::tools

@@ -51,7 +51,8 @@ TForm1::TForm1(QWidget* parent)
                     [this](const QMimeData* data) { FDrops->Drop(data); },
                     [this](QWidget& preview) { return FMemory->RestorePlace("Preview", preview); }}),
       FOutline({[this](const Edges<float>& e) { WriteEdges({e.North, e.South, e.West, e.East}); },
-                [this](const std::shared_ptr<const Outline>& outline) { ShowOutline(outline); }}) {
+                [this](const std::shared_ptr<const Outline>& outline) { ShowOutline(outline); }}),
+      FOutputGrid([this](const OutputChoice& choice) { FMemory->SetOutputGrid(choice); }) {
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
@@ -166,7 +167,10 @@ void TForm1::ShowLoadedTile(const std::string& directory, bool anotherTile) {
   TilePreview1->setEnabled(true);
   WindowAround1->setEnabled(CommandsFree());
   OpenOutline1->setEnabled(CommandsFree());
+  OutputGrid1->setEnabled(true);
   FPreviewLink.TileLoaded(EdgeValues());
+  // The edges' writes above name it only when they change a value.
+  ShowOutputGrid();
   // Last: its window replaces the tile's edges set above.
   FOutline.SourceLoaded(*FSource.Source());
 }
@@ -188,6 +192,7 @@ void TForm1::LoadFailed() {
   TilePreview1->setEnabled(false);
   WindowAround1->setEnabled(false);
   OpenOutline1->setEnabled(false);
+  OutputGrid1->setEnabled(false);
   // Placed over the tile gone, the outline goes with it.
   FOutline.Clear();
   FPreviewLink.TileGone();
@@ -197,12 +202,14 @@ void TForm1::LoadFailed() {
   FitSummaryPanel();
   SetEdgeControlsVisible(false);
   SetStatusPanel(1, "");
+  ShowOutputGrid();
 }
 
 void TForm1::seLon1Change() {
   const Edges<float> e = EdgeValues();
   // First, so that an error below leaves no stale rectangle.
   FPreviewLink.SetEdges(e);
+  ShowOutputGrid();
   const SelectionSize size = ComputeSelectionSize(TileHeader, e.North, e.South, e.West, e.East, FSource.Limits());
   SetStatusPanel(1, QString::fromStdString(PointCountText(size.Points)));
   Label2->SetCaption(SelectionText(size.Rows, size.Cols));
@@ -274,6 +281,12 @@ std::int32_t StepFromText(const std::string& text) {
 }  // namespace
 
 void TForm1::ToASCIIClick() {
+  // A target grid's spacing says which nodes are written: the text has
+  // the grids' nodes, as the tool writes it.
+  if (FOutputGrid.Choice().Target()) {
+    ExportAscii(1, 1);
+    return;
+  }
   const std::int32_t rowStep = StepFromText(CurrentDialogs().InputBox("Input Row Step", "NR= ", "1"));
   if (rowStep == 0) {
     CurrentDialogs().ErrorBox(kRowStepMustNotBeZero);
@@ -318,11 +331,13 @@ void TForm1::ToOtherFormat1Click() {
 }
 
 // The product is made from what every conversion of the window reads (the
-// outline's mask included), its stages after those. A window that holds
-// nothing is refused before the dialog is filled in.
+// outline's mask, the output grid), its stages after those. A window that
+// holds nothing, or an output grid that cannot be made, is refused before
+// the dialog is filled in.
 void TForm1::Products1Click() {
-  ConversionRequest request = RequestWith(std::nullopt);
+  ConversionRequest request;
   try {
+    request = RequestWith(std::nullopt);
     PlanConversion(request);
   } catch (const std::exception& e) {
     CurrentDialogs().ErrorBox(e.what());
@@ -340,9 +355,37 @@ void TForm1::Products1Click() {
       });
 }
 
+// The outline's mask, then the heights' change and the target grid, as the
+// tool runs them. A target grid is made from the grids' window whatever the
+// kind, so that its nodes are the same in every output; its refusals come
+// before any file is asked for.
 ConversionRequest TForm1::RequestWith(std::optional<TextSteps> steps) {
   FSource.Reading = Reading1->Reading();
-  return {FSource.ConversionSource(DOTree->Directory().toStdString()), EdgeValues(), steps, FOutline.Stages()};
+  ConversionRequest request{FSource.ConversionSource(DOTree->Directory().toStdString()), EdgeValues(),
+                            FOutputGrid.Choice().Target() ? std::nullopt : steps, FOutline.Stages()};
+  for (StageMaker& stage : FOutputGrid.Stages(*request.Source)) request.Stages.push_back(std::move(stage));
+  FOutputGrid.Check(request);
+  return request;
+}
+
+void TForm1::OutputGrid1Click() {
+  const std::shared_ptr<const TileSet> source = FSource.Source();
+  if (source && FOutputGrid.Open(*source, WindowGrid(), this)) ShowOutputGrid();
+}
+
+std::optional<GridGeometry> TForm1::WindowGrid() const {
+  if (!FSource.Loaded()) return std::nullopt;
+  try {
+    return PlanConversion({FSource.Source(), EdgeValues(), std::nullopt, {}}).Grid;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void TForm1::ShowOutputGrid() {
+  const std::optional<GridGeometry> window = WindowGrid();
+  OutputGrid1->setText(QString::fromStdString(FOutputGrid.CommandText(window)));
+  FPreviewLink.SetFootprint(FOutputGrid.Footprint(window));
 }
 
 // Both conversions keep the other commands, the output choice and the tile
@@ -397,6 +440,8 @@ void TForm1::WindowAround1Click() {
 
 void TForm1::UseSettings(ProgramSettings* settings) {
   FMemory->Use(settings);
+  FOutputGrid.Restore(FMemory->OutputGrid());
+  ShowOutputGrid();
   FMemory->RestorePlace("Main", *this);
   if (FMemory->PreviewWasOpen()) TilePreview1Click();
   // Told once the window is up rather than before it.

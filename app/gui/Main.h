@@ -3,9 +3,9 @@
 // work behind the commands is done by classes of its own, which the window
 // owns and calls: loading a tile (LoadedTile), running a conversion
 // (ConversionRunner), remembering places and recent tiles (WindowMemory),
-// taking drops (TileDropTarget), keeping the preview (PreviewLink) and the
-// study area's outline (OutlineCommands); the products' dialog
-// (ProductsDialog).
+// taking drops (TileDropTarget), keeping the preview (PreviewLink), the
+// study area's outline (OutlineCommands) and the grid the conversions write
+// (OutputGridCommands); the products' dialog (ProductsDialog).
 #pragma once
 
 #include <QMainWindow>
@@ -19,6 +19,7 @@
 #include "app/TileEdges.h"
 #include "app/gui/ConversionRunner.h"
 #include "app/gui/OutlineCommands.h"
+#include "app/gui/OutputGridCommands.h"
 #include "app/gui/PreviewLink.h"
 #include "app/gui/RasterFileChoice.h"
 #include "app/gui/WindowAroundDialog.h"
@@ -106,6 +107,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   QAction* ToOtherFormat1;
   QAction* Products1;
   ReadingMenu* Reading1;  // how a set's coarser tiles and its gaps are read
+  QAction* OutputGrid1;  // named for the grid chosen and the window
   QMenu* View1;
   QAction* TilePreview1;
   QAction* WindowAround1;
@@ -143,6 +145,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void ToGSGrid1Click();
   void ToOtherFormat1Click();
   void Products1Click();
+  void OutputGrid1Click();
   void TilePreview1Click();
   void WindowAround1Click();
   void About1Click();
@@ -174,6 +177,8 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   // The outline every conversion of the window is cut to; null while none
   // is open.
   const std::shared_ptr<const Outline>& CurrentOutline() const { return FOutline.Current(); }
+  // The grid and heights every conversion of the window is written with.
+  const OutputChoice& CurrentOutputChoice() const { return FOutputGrid.Choice(); }
 
   ProgressBar& Progress();
 
@@ -218,6 +223,12 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   void ScaleIncrements(int factor);
   // The outline held now named in the panel and drawn on the preview.
   void ShowOutline(const std::shared_ptr<const Outline>& outline);
+  // The grids' window over the loaded source as the edges stand; unset
+  // without a tile or while the edges select none.
+  std::optional<GridGeometry> WindowGrid() const;
+  // The output grid's command named and its footprint drawn for the window
+  // as it stands.
+  void ShowOutputGrid();
   // Whether the commands a conversion locks are free (the "Convert" menu is
   // disabled while one runs).
   bool CommandsFree() const;
@@ -235,6 +246,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   std::unique_ptr<WidgetProgressBar> FProgress;
   PreviewLink FPreviewLink;
   OutlineCommands FOutline;
+  OutputGridCommands FOutputGrid;
   // Made once the controls they use are.
   std::unique_ptr<WindowMemory> FMemory;
   std::unique_ptr<ConversionRunner> FConversions;

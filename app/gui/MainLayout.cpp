@@ -91,6 +91,11 @@ void TForm1::BuildMenu() {
   ToOtherFormat1 = Process1->addAction("To other &format...");
   Products1 = Process1->addAction("&Products...");
   Reading1 = new ReadingMenu(Process1);
+  Process1->addSeparator();
+  // With what every conversion above writes, out of the way of the tile's
+  // fixed layout; its text names the grid chosen for the window now.
+  OutputGrid1 = Process1->addAction("&Output grid...");
+  OutputGrid1->setEnabled(false);  // until a tile is loaded, whose window it names
   View1 = MainMenu1->addMenu("&View");
   TilePreview1 = View1->addAction("Tile &preview");
   TilePreview1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -113,6 +118,7 @@ void TForm1::BuildMenu() {
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
   connect(ToOtherFormat1, &QAction::triggered, this, Guarded([this] { ToOtherFormat1Click(); }));
   connect(Products1, &QAction::triggered, this, Guarded([this] { Products1Click(); }));
+  connect(OutputGrid1, &QAction::triggered, this, Guarded([this] { OutputGrid1Click(); }));
   connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
   connect(WindowAround1, &QAction::triggered, this, Guarded([this] { WindowAround1Click(); }));
   connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));

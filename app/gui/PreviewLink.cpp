@@ -30,6 +30,7 @@ void PreviewLink::Open(const Edges<float>& edges, bool editing) {
     if (loaded_.Loaded()) ShowLoaded();
     preview_->SetEdges(edges);
     preview_->SetOutline(outline_);
+    preview_->SetFootprint(footprint_);
     preview_->show();
   }
   preview_->raise();
@@ -53,6 +54,11 @@ void PreviewLink::SetEdges(const Edges<float>& edges) {
 void PreviewLink::SetOutline(std::shared_ptr<const Outline> outline) {
   outline_ = std::move(outline);
   if (preview_) preview_->SetOutline(outline_);
+}
+
+void PreviewLink::SetFootprint(OutlineRing footprint) {
+  footprint_ = std::move(footprint);
+  if (preview_) preview_->SetFootprint(footprint_);
 }
 
 void PreviewLink::SetEditingEnabled(bool enabled) {

@@ -1,7 +1,7 @@
 // The tile preview as the main window keeps it beside itself: made when it
 // is first opened and placed where it was left (else to the window's right),
-// shown the loaded tile, the selection as the spin edits hold it and the
-// outline the window holds, and kept from drawing edges while a conversion
+// shown the loaded tile, the selection as the spin edits hold it, the
+// outline the window holds and the target grid's footprint, and kept from drawing edges while a conversion
 // runs. The edges a drag chose
 // and what is dropped on it go back to the window.
 #pragma once
@@ -51,6 +51,9 @@ class PreviewLink {
   // The outline drawn over the relief (null: none), now and whenever the
   // preview is opened.
   void SetOutline(std::shared_ptr<const Outline> outline);
+  // The target grid's footprint drawn over the relief (empty: none), now
+  // and whenever the preview is opened.
+  void SetFootprint(OutlineRing footprint);
   void SetEditingEnabled(bool enabled);
   void Close();
 
@@ -62,6 +65,7 @@ class PreviewLink {
   const Handlers handlers_;
   TilePreviewWindow* preview_ = nullptr;  // a child of window_
   std::shared_ptr<const Outline> outline_;
+  OutlineRing footprint_;
 };
 
 }  // namespace orolith

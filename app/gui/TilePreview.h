@@ -40,6 +40,7 @@ class TilePreviewWindow : public QWidget {
   void ClearTile();
   void SetEdges(const Edges<float>& edges) { view_->SetEdges(edges); }
   void SetOutline(std::shared_ptr<const Outline> outline) { view_->SetOutline(std::move(outline)); }
+  void SetFootprint(OutlineRing footprint) { view_->SetFootprint(std::move(footprint)); }
   void SetEditingEnabled(bool enabled) { view_->SetEditingEnabled(enabled); }
 
   TilePreviewView* View() const { return view_; }

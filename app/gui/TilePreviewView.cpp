@@ -157,6 +157,11 @@ void TilePreviewView::SetOutline(std::shared_ptr<const Outline> outline) {
   update();
 }
 
+void TilePreviewView::SetFootprint(OutlineRing footprint) {
+  footprint_ = std::move(footprint);
+  update();
+}
+
 void TilePreviewView::SetEditingEnabled(bool enabled) {
   editable_ = enabled;
   if (!enabled && ChoosingEdges()) CancelDrag();
@@ -304,6 +309,7 @@ void TilePreviewView::paintEvent(QPaintEvent*) {
   const QRectF tile = QRectF(TileOrigin(), QSizeF(header_.NumCol * scale_, header_.NumRow * scale_)) & QRectF(area);
   PaintSelection(painter, tile, area);
   PaintOutline(painter, tile);
+  PaintFootprint(painter, tile, area);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(tile.adjusted(-1, -1, 0, 0));
   PaintTicks(painter, tile);
@@ -338,30 +344,42 @@ void TilePreviewView::PaintSelection(QPainter& painter, const QRectF& tile, cons
   painter.restore();
 }
 
-void TilePreviewView::PaintOutline(QPainter& painter, const QRectF& tile) const {
-  if (!outline_ || tile.isEmpty() || !(header_.StepLon > 0) || !(header_.StepLat > 0)) return;
+void TilePreviewView::PaintRing(QPainter& painter, const QRectF& tile, const QRectF& clip, const QPen& pen,
+                                const OutlineRing& ring) const {
+  if (ring.empty() || tile.isEmpty() || !(header_.StepLon > 0) || !(header_.StepLat > 0)) return;
   painter.save();
-  painter.setClipRect(tile);
-  QPen pen(QColor::fromRgb(kOutlineColour));
-  pen.setWidth(2);
+  painter.setClipRect(clip);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
-  // Round the globe the outline's longitudes run on past the box's east
-  // edge: that part is drawn again a turn west, where the box shows it.
+  QPolygonF line;
+  line.reserve(static_cast<qsizetype>(ring.size()));
+  // The mask, too, takes each sample as the middle of its cell.
+  for (const OutlinePoint& p : ring) line << QPointF(XOfLongitude(p.Lon), YOfLatitude(p.Lat));
+  painter.drawPolygon(line);
+  // Round the globe longitudes run on past the box's east edge: that part
+  // is drawn again a turn west, where the box shows it.
   const double turn = static_cast<double>(turnCols_) * scale_;
-  auto draw = [&](const OutlineRing& ring) {
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(ring.size()));
-    // The mask, too, takes each sample as the middle of its cell.
-    for (const OutlinePoint& p : ring) line << QPointF(XOfLongitude(p.Lon), YOfLatitude(p.Lat));
-    painter.drawPolygon(line);
-    if (turn > 0) painter.drawPolygon(line.translated(-turn, 0));
-  };
-  for (const OutlinePolygon& polygon : outline_->Polygons) {
-    draw(polygon.Outer);
-    for (const OutlineRing& hole : polygon.Holes) draw(hole);
-  }
+  if (turn > 0) painter.drawPolygon(line.translated(-turn, 0));
   painter.restore();
+}
+
+void TilePreviewView::PaintOutline(QPainter& painter, const QRectF& tile) const {
+  if (!outline_) return;
+  QPen pen(QColor::fromRgb(kOutlineColour));
+  pen.setWidth(2);
+  for (const OutlinePolygon& polygon : outline_->Polygons) {
+    PaintRing(painter, tile, tile, pen, polygon.Outer);
+    for (const OutlineRing& hole : polygon.Holes) PaintRing(painter, tile, tile, pen, hole);
+  }
+}
+
+void TilePreviewView::PaintFootprint(QPainter& painter, const QRectF& tile, const QRect& area) const {
+  // Dashed, so that where it runs along the selection both are seen; off
+  // the tile too, where the grid's nodes have no heights.
+  QPen pen(QColor::fromRgb(kFootprintColour));
+  pen.setWidth(2);
+  pen.setStyle(Qt::DashLine);
+  PaintRing(painter, tile, area, pen, footprint_);
 }
 
 void TilePreviewView::PaintTicks(QPainter& painter, const QRectF& tile) const {

@@ -15,7 +15,8 @@
 // round the globe a selection across the 180th meridian is drawn in two
 // parts; its edges are dragged where they are drawn. A study area's outline
 // is drawn over the relief, on a set round the globe on both sides of the
-// box's east edge.
+// box's east edge, and so is the footprint of a target grid the window is
+// projected on.
 #pragma once
 
 #include <QImage>
@@ -58,6 +59,9 @@ class TilePreviewView : public QWidget {
   // The outline drawn in kOutlineColour, in the frame of the tile shown
   // (null: none).
   void SetOutline(std::shared_ptr<const Outline> outline);
+  // Where the grid the conversions write lies, drawn in kFootprintColour
+  // (empty: on the source's lattice, nothing drawn).
+  void SetFootprint(OutlineRing footprint);
   // While a conversion runs the selection cannot be edited; a drag under
   // way is dropped.
   void SetEditingEnabled(bool enabled);
@@ -166,6 +170,11 @@ class TilePreviewView : public QWidget {
   bool ChoosingEdges() const { return drag_ == Drag::NewSelection || drag_ == Drag::Edges; }
   void PaintSelection(QPainter& painter, const QRectF& tile, const QRect& area) const;
   void PaintOutline(QPainter& painter, const QRectF& tile) const;
+  void PaintFootprint(QPainter& painter, const QRectF& tile, const QRect& area) const;
+  // ring as a closed line in pen, clipped to clip, and a turn west again on
+  // a set round the globe.
+  void PaintRing(QPainter& painter, const QRectF& tile, const QRectF& clip, const QPen& pen,
+                 const OutlineRing& ring) const;
   // Latitude and longitude ticks and labels around the tile.
   void PaintTicks(QPainter& painter, const QRectF& tile) const;
   void PaintLongitudeTicks(QPainter& painter, const QRectF& tile) const;
@@ -186,6 +195,7 @@ class TilePreviewView : public QWidget {
   QString message_;
   Edges<float> edges_{};
   std::shared_ptr<const Outline> outline_;
+  OutlineRing footprint_;
   bool editable_ = true;
 
   double scale_ = 1;  // pixels per sample

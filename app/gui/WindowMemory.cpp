@@ -18,14 +18,14 @@ WindowMemory::WindowMemory(QMenu* menu, const QWidget* tileChoice, std::function
 void WindowMemory::Use(ProgramSettings* settings) {
   settings_ = settings;
   recent_ = settings->RecentTiles();
-  products_ = ProductEntriesFromSettings(settings->ProductFields());
+  products_ = ProductEntriesFromSettings(settings->Entries("Products"));
   RebuildMenu();
 }
 
 void WindowMemory::RememberProducts(const ProductEntries& entries) {
   products_ = entries;
   if (!settings_) return;
-  settings_->SetProductFields(ProductEntriesToSettings(entries));
+  settings_->SetEntries("Products", ProductEntriesToSettings(entries));
   settings_->Save();
   ReportProblem();
 }
@@ -66,6 +66,17 @@ void WindowMemory::OpenRecentTile(const std::string& dir) {
     return;
   }
   open_(QString::fromStdString(dir));
+}
+
+OutputChoice WindowMemory::OutputGrid() const {
+  return settings_ ? OutputChoiceFrom(settings_->Entries("OutputGrid")) : OutputChoice{};
+}
+
+void WindowMemory::SetOutputGrid(const OutputChoice& choice) {
+  if (!settings_) return;
+  settings_->SetEntries("OutputGrid", EntriesOf(choice));
+  settings_->Save();
+  ReportProblem();
 }
 
 void WindowMemory::SetMenuEnabled(bool enabled) { menu_->menuAction()->setEnabled(enabled && !recent_.empty()); }

@@ -1,8 +1,8 @@
 // What the window remembers from one run to the next (ProgramSettings):
 // where the main window and the preview were, whether the preview was open,
 // the tiles and sets loaded last with their menu ("File > Recent tiles"),
-// and the Products dialog's fields. A settings file that cannot be read or
-// written is told of once.
+// the output grid chosen and the Products dialog's fields. A settings file
+// that cannot be read or written is told of once.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OutputChoice.h"
 #include "app/ProductChoice.h"
 
 class QMenu;
@@ -47,6 +48,10 @@ class WindowMemory {
   // A recent tile chosen: opened, or, when it is no longer there, taken off
   // the list with a message.
   void OpenRecentTile(const std::string& dir);
+  // The output grid chosen last; the default while none is remembered.
+  OutputChoice OutputGrid() const;
+  void SetOutputGrid(const OutputChoice& choice);
+
   // The menu usable while enabled and the list holds a tile.
   void SetMenuEnabled(bool enabled);
 

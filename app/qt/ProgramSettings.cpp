@@ -73,23 +73,22 @@ void ProgramSettings::SetRecentTiles(const std::vector<std::string>& tiles) {
   SetValue("RecentTiles", list);
 }
 
-std::vector<std::pair<std::string, std::string>> ProgramSettings::ProductFields() const {
-  const QString prefix = "Products/";
+std::map<std::string, std::string> ProgramSettings::Entries(const QString& group) const {
+  std::map<std::string, std::string> entries;
+  const QString prefix = group + "/";
   QStringList keys;
   if (readable_) {
     keys = settings_->allKeys();
   } else {
     for (const auto& [key, value] : memory_) keys << key;
   }
-  std::vector<std::pair<std::string, std::string>> fields;
   for (const QString& key : keys)
-    if (key.startsWith(prefix))
-      fields.emplace_back(key.mid(prefix.size()).toStdString(), Value(key).toString().toStdString());
-  return fields;
+    if (key.startsWith(prefix)) entries[key.mid(prefix.size()).toStdString()] = Value(key).toString().toStdString();
+  return entries;
 }
 
-void ProgramSettings::SetProductFields(const std::vector<std::pair<std::string, std::string>>& fields) {
-  for (const auto& [key, text] : fields) SetValue("Products/" + QString::fromStdString(key), QString::fromStdString(text));
+void ProgramSettings::SetEntries(const QString& group, const std::map<std::string, std::string>& entries) {
+  for (const auto& [key, text] : entries) SetValue(group + "/" + QString::fromStdString(key), QString::fromStdString(text));
 }
 
 std::string ProgramSettings::Folder(const std::string& key) {

@@ -1,9 +1,8 @@
 // What the program remembers from one run to the next, in Qt's settings
 // under the organisation and application "Orolith" (~/.config/Orolith/ on
 // Linux): where both windows were and how large, whether the preview was
-// open, each file dialog's last folder, the tiles loaded last and the
-// Products dialog's fields. It only places windows, folders, lists and
-// fields; the window itself starts as it always does.
+// open, each file dialog's last folder, the tiles loaded last, the output
+// grid chosen for the conversions and the Products dialog's fields.
 //
 // A settings file that cannot be read leaves every value at its default and
 // is never written over; one that cannot be written keeps this run's values
@@ -42,9 +41,10 @@ class ProgramSettings : public FolderMemory {
   void SetPreviewOpen(bool open);
   std::vector<std::string> RecentTiles() const;
   void SetRecentTiles(const std::vector<std::string>& tiles);
-  // The Products dialog's fields as (key, text), in any order.
-  std::vector<std::pair<std::string, std::string>> ProductFields() const;
-  void SetProductFields(const std::vector<std::pair<std::string, std::string>>& fields);
+  // The texts under a group ("OutputGrid/Crs" ...), by their keys; empty
+  // for a group never set.
+  std::map<std::string, std::string> Entries(const QString& group) const;
+  void SetEntries(const QString& group, const std::map<std::string, std::string>& entries);
   std::string Folder(const std::string& key) override;
   void SetFolder(const std::string& key, const std::string& folder) override;
 

@@ -37,13 +37,14 @@ constexpr int GreenOf(Rgb c) { return static_cast<int>(c >> 8 & 0xFF); }
 constexpr int BlueOf(Rgb c) { return static_cast<int>(c & 0xFF); }
 
 // No relief colour has a channel above kReliefMaxChannel, and none has equal
-// red and blue: the neutral no-data grey, the selection's magenta and the
-// outline's cyan (the only colours with a full channel) can never be
-// mistaken for terrain.
+// red and blue: the neutral no-data grey, the selection's magenta, the
+// outline's cyan and the target grid's yellow (the only colours with a full
+// channel) can never be mistaken for terrain.
 inline constexpr int kReliefMaxChannel = 240;
 inline constexpr Rgb kNoDataGrey = MakeRgb(168, 168, 168);
 inline constexpr Rgb kSelectionColour = MakeRgb(255, 0, 255);
 inline constexpr Rgb kOutlineColour = MakeRgb(0, 255, 255);
+inline constexpr Rgb kFootprintColour = MakeRgb(255, 255, 0);
 
 // A height's place on the colour ramp, with the grid images' arithmetic: the
 // ramp runs from sea level to M = the tile's highest sample (0 when it has

@@ -68,11 +68,10 @@ TargetSystem TargetSystemOf(const GridGeometry& input, const TargetGrid& target)
   StartGdal();
   GdalMessages quiet;
   TargetSystem t;
-  const Area area = AreaOf(input);
   if (target.Crs.empty()) {
     t.Srs = Wgs84();
   } else if (target.WantsUtm()) {
-    t.Zone = UtmZoneAt(area.CentreLatitude(), area.CentreLongitude());
+    t.Zone = UtmZoneOf(input);
     if (t.Srs.importFromEPSG(t.Zone->Epsg()) != OGRERR_NONE)
       throw Error("GDAL can not build the coordinate system EPSG:" + std::to_string(t.Zone->Epsg()));
   } else {
@@ -195,6 +194,11 @@ GridGeometry EmptyTargetGeometry(const GridGeometry& input) {
 }
 
 }  // namespace
+
+UtmZone UtmZoneOf(const GridGeometry& input) {
+  const Area area = AreaOf(input);
+  return UtmZoneAt(area.CentreLatitude(), area.CentreLongitude());
+}
 
 std::string TargetCrsName(const GridGeometry& input, const TargetGrid& target) {
   return TargetSystemOf(input, target).Name;

@@ -47,6 +47,10 @@ struct TargetGridPlan {
 // without nodes stays without nodes.
 TargetGridPlan PlanTargetGrid(const GridGeometry& input, const TargetGrid& target);
 
+// The zone a "utm" target takes for input: the one holding the centre of
+// the area its samples' cells cover.
+UtmZone UtmZoneOf(const GridGeometry& input);
+
 // The name of the target for people: "WGS 84 / UTM zone 32N (EPSG:32632)".
 // Errors as PlanTargetGrid's for the coordinate system.
 std::string TargetCrsName(const GridGeometry& input, const TargetGrid& target);

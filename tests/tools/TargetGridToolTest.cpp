@@ -1,7 +1,8 @@
 // orolith-convert --t-srs, --spacing and --resampling: every conversion kind
 // writes the projected grid (the raster, the Surfer 6 grid and the text the
 // same nodes), the plain tool hands the command line to the full one, and
-// the refusals name what they refuse and leave no file.
+// the refusals name what they refuse and leave no file; the window's
+// conversions with the same choice write the same files.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/OutputGridDialog.h"
+#include "platform/gui/QtDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/WindowFixture.h"
 #include "tests/support/qt/Gdal.h"
 #include "tests/support/qt/ToolRunner.h"
 
@@ -98,6 +102,75 @@ TEST(TargetGridTool, RefusalsNameTheValueAndWriteNothing) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << c.args[3];
   }
+}
+
+// The window with the tool's window typed into its edges and an output grid
+// chosen in its dialog.
+class WindowAsTool : public test::WindowFixture<> {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    LoadTile(kTile);
+    form.WriteEdges({50.2f, 49.4f, 5.7f, 6.6f});
+  }
+  void TearDown() override {
+    SetModalRunner({});
+    WindowFixture::TearDown();
+  }
+  void Choose(const std::function<void(OutputGridDialog&)>& fill) {
+    SetModalRunner([&](QDialog& d) {
+      auto& dialog = dynamic_cast<OutputGridDialog&>(d);
+      fill(dialog);
+      dialog.accept();
+      return dialog.result();
+    });
+    form.OutputGrid1Click();
+    ASSERT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+  }
+};
+
+TEST_F(WindowAsTool, EveryKindWritesWhatTheToolWrites) {
+  Choose([](OutputGridDialog& d) {
+    d.Crs->setCurrentIndex(OutputGridDialog::kUtmCrs);
+    d.Spacing->setText("1000");
+    d.Method->setCurrentIndex(1 + static_cast<int>(Resampling::Bilinear));
+  });
+  const std::vector<std::string> utm{"--t-srs", "utm", "--spacing", "1000", "--resampling", "bilinear"};
+  struct Kind {
+    const char* option;
+    const char* file;
+    std::function<void(const std::string&)> convert;
+  };
+  const Kind kinds[] = {
+      {"--text", "utm.txt", [this](const std::string& f) { ConvertToText(f); }},
+      {"--grid", "utm.grd", [this](const std::string& f) { ASSERT_TRUE(ConvertToGrid(f)); }},
+      {"--raster", "utm.tif", [this](const std::string& f) { ASSERT_TRUE(ConvertToRaster(f, 0)); }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.option);
+    const std::string window = tmp / (std::string("window-") + k.file), tool = tmp / k.file;
+    k.convert(window);
+    std::vector<std::string> args{k.option, tool};
+    args.insert(args.end(), utm.begin(), utm.end());
+    const test::ToolRun run = test::RunTool(kTool, Window(args));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(window));
+    EXPECT_EQ(test::ReadFile(window), test::ReadFile(tool));
+  }
+  // The text asked for no steps: the grid's spacing says which nodes.
+  EXPECT_TRUE(dialogs.inputCaptions.empty());
+  EXPECT_TRUE(dialogs.Errors().empty());
+
+  // Heights above the ellipsoid: moved on the source's lattice, then
+  // projected.
+  Choose([](OutputGridDialog& d) { d.HeightsTo->setCurrentIndex(OutputGridDialog::kEllipsoid); });
+  ASSERT_TRUE(ConvertToGrid(tmp / "window-wgs84.grd"));
+  const test::ToolRun run =
+      test::RunTool(kTool, Window({"--grid", tmp / "wgs84.grd", "--t-srs", "utm", "--spacing", "1000",
+                                   "--resampling", "bilinear", "--heights-to", "ellipsoid"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::ReadFile(tmp / "window-wgs84.grd"), test::ReadFile(tmp / "wgs84.grd"));
+  EXPECT_NE(test::ReadFile(tmp / "wgs84.grd"), test::ReadFile(tmp / "utm.grd"));
 }
 
 }  // namespace

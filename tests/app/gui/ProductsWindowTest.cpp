@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "app/gui/OutputGridDialog.h"
 #include "app/gui/ProductsDialog.h"
 #include "app/qt/ProgramSettings.h"
 #include "platform/gui/QtDialogs.h"
@@ -181,6 +182,27 @@ TEST_F(ProductsWindow, TheProductIsCutToTheOutline) {
   ASSERT_FALSE(first.empty());
   EXPECT_NE(first.substr(first.rfind(' ') + 1).find("-9999"), std::string::npos) << first;
   EXPECT_EQ(last.substr(0, last.find(' ')).find("-9999"), std::string::npos) << last;
+}
+
+// With a UTM output grid chosen, the shaded relief lies on that grid.
+TEST_F(ProductsWindow, TheProductIsMadeOnTheOutputGrid) {
+  SetModalRunner([](QDialog& d) {
+    auto& grid = dynamic_cast<OutputGridDialog&>(d);
+    grid.Crs->setCurrentIndex(OutputGridDialog::kUtmCrs);
+    grid.accept();
+    return grid.result();
+  });
+  form.OutputGrid1Click();
+  const std::string out = tmp / "utm.tif";
+  ASSERT_TRUE(RunProducts([&](ProductsDialog& d) {
+    Choose(d, ProductKind::Hillshade);
+    d.File->setText(QString::fromStdString(out));
+    return ClickOk(d);
+  }));
+  ASSERT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+  const std::string info = Info("gdalinfo", out);
+  EXPECT_NE(info.find("UTM zone 32N"), std::string::npos) << info;
+  EXPECT_NE(info.find("Type=Byte"), std::string::npos) << info;
 }
 
 TEST_F(ProductsWindow, TheFieldsComeBackNowAndInTheNextRun) {
