@@ -91,6 +91,7 @@ int RunConvert(ConvertOptions o, const FullBuild* full) {
   if (o.textFile) return ConvertToText(run);
   if (o.gridFile) return ConvertToGrid(run);
   if (o.rasterFile) return full->ConvertToRaster(run);
+  if (o.product.kind) return full->ConvertToProduct(run);
   return kExitOk;
 }
 

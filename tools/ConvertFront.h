@@ -1,8 +1,8 @@
 // orolith-convert's one front, for both of its builds: the command line read
 // once (ConvertOptions.h), the tile or set loaded and the edges set as the
 // window sets them, then one function per kind of work (text, Surfer 6 grid,
-// raster, preview, the list of formats), the conversions among them sharing
-// one runner over RunConversion.
+// raster, product, preview, the list of formats), the conversions among them
+// sharing one runner over RunConversion.
 //
 // The plain build links neither GDAL nor Qt's image code, whose loading
 // alone would be most of a grid conversion's time; a line that asks for what
@@ -62,6 +62,8 @@ struct FullBuild {
   int (*ListFormats)();
   void (*WritePreview)(const ConvertRun& run);
   int (*ConvertToRaster)(const ConvertRun& run);
+  // A product of the window, after all the run's stages.
+  int (*ConvertToProduct)(const ConvertRun& run);
 };
 
 // The whole program: full null in the plain build. The exit status.

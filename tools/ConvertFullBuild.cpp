@@ -13,6 +13,7 @@
 #include "conversion/Outline.h"
 #include "conversion/gdal/OutlineFile.h"
 #include "conversion/gdal/OutputStages.h"
+#include "conversion/gdal/ProductOutput.h"
 #include "conversion/gdal/RasterSink.h"
 #include "conversion/gdal/TargetGridStage.h"
 #include "platform/NumberFormat.h"
@@ -57,6 +58,19 @@ int ConvertToRaster(const ConvertRun& run) {
   return kExitOk;
 }
 
+int ConvertToProduct(const ConvertRun& run) {
+  const ProductArguments& product = run.Options.product;
+  ProductConversion conversion =
+      MakeProductConversion({*product.kind, product.parameters, product.file, {}, product.creationOptions});
+  // The product is made from the grid the run's stages leave: the outline's
+  // mask, the heights' change and the target grid come first.
+  ConversionRequest request = run.Request(std::nullopt);
+  for (StageMaker& stage : conversion.Stages) request.Stages.push_back(std::move(stage));
+  if (!RunInto(request, *conversion.Output, run.Progress)) return kExitError;
+  CurrentDialogs().MessageBox(std::string(ProductOf(*product.kind).Title) + " written to " + product.file);
+  return kExitOk;
+}
+
 // Name and description, one format a line.
 int ListFormats() {
   for (const RasterDriverInfo& d : WritableRasterDrivers()) CurrentDialogs().MessageBox(d.Name + " " + d.Title);
@@ -94,6 +108,6 @@ void Shape(ConvertRun& run) {
 
 }  // namespace
 
-const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster};
+const FullBuild kFullBuild{RasterFormatOf, Shape, ListFormats, WritePreview, ConvertToRaster, ConvertToProduct};
 
 }  // namespace orolith::tools

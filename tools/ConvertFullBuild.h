@@ -1,7 +1,8 @@
 // What orolith-convert's full build adds to the plain one: the raster
-// formats written through GDAL's library, their list, the tile preview
-// drawn as a PNG file through Qt's image encoder, and the outline and the
-// heights' change of reference, read through GDAL and PROJ.
+// formats and the products written through GDAL's library, the formats'
+// list, the tile preview drawn as a PNG file through Qt's image encoder, and
+// the outline and the heights' change of reference, read through GDAL and
+// PROJ.
 #pragma once
 
 #include "tools/ConvertFront.h"

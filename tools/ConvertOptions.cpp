@@ -17,7 +17,8 @@ constexpr char kConvertUsage[] =
     "Usage: orolith-convert [--north LAT] [--south LAT] [--west LON] [--east LON]\n"
     "                       [--around LAT,LON (--size W[xH][km|deg] | --radius KM)]\n"
     "                       [--text FILE [--row-step N] [--col-step N] | --grid FILE |\n"
-    "                        --raster FILE [--format NAME] [--co KEY=VALUE]...]\n"
+    "                        --raster FILE [--format NAME] [--co KEY=VALUE]... |\n"
+    "                        --product KIND OUT [product options]]\n"
     "                       [--outline FILE [--layer NAME] [--all-touched]]\n"
     "                       [--heights-from REF] [--heights-to REF]\n"
     "                       [--t-srs utm|EPSG:CODE|PROJ|WKT] [--spacing S]\n"
@@ -77,7 +78,7 @@ constexpr char kConvertUsage[] =
     "             GeoTIFF) or GS7BG (Surfer 7 grid; a .grd alone is --grid's)\n"
     "  --co KEY=VALUE\n"
     "             a creation option of the format, over the default of its key;\n"
-    "             any number of times\n"
+    "             any number of times; also for the rasters of --product\n"
     "  --t-srs utm|EPSG:CODE|PROJ|WKT\n"
     "             write the window on a grid in this coordinate system: utm is\n"
     "             the UTM zone of the window's centre (north or south); any code,\n"
@@ -101,6 +102,29 @@ constexpr char kConvertUsage[] =
     "  --header   with --text, a first line naming the columns and the\n"
     "             coordinate system\n"
     "  --formats  list the raster formats that can be written, and exit\n"
+    "  --product hillshade|slope|aspect|contours|overlay OUT\n"
+    "             write a product of the window into OUT: a shaded relief\n"
+    "             (bytes 1..255, 0 for no data), the slope (degrees, or percent\n"
+    "             with --slope-percent) or the aspect (degrees clockwise from\n"
+    "             north, -9999 for no data and level ground) as a raster (.tif\n"
+    "             uncompressed unless --co COMPRESS=DEFLATE, .asc, .nc), by\n"
+    "             Horn's method with each row's own ground\n"
+    "             spacing on latitude/longitude; contour lines (.gpkg,\n"
+    "             .geojson, .shp, .kml; fields ID and ELEV); a Google Earth\n"
+    "             overlay (.kmz) of the shaded relief, or with --palette of a\n"
+    "             colour relief\n"
+    "  --azimuth DEG, --altitude DEG, --z-factor Z\n"
+    "             the sun of the shaded relief (default 315, north-west, and 45\n"
+    "             degrees above the horizon) and its vertical exaggeration\n"
+    "             (default 1)\n"
+    "  --slope-percent\n"
+    "             the slope as rise over run x 100\n"
+    "  --interval M [--offset M] | --levels M,M,...\n"
+    "             contours every M metres through the offset (default 0), or at\n"
+    "             the heights listed\n"
+    "  --palette terrain|HEIGHT:RRGGBB,...\n"
+    "             the overlay as a colour relief: hypsometric tints, or colours\n"
+    "             blended between the heights given\n"
     "  --outline FILE\n"
     "             the window is the bounding box of the polygons in this vector\n"
     "             file (GeoJSON, KML, KMZ, shapefile, GeoPackage, any GDAL reads;\n"
@@ -197,9 +221,9 @@ void ReadWindowAround(ConvertOptions& o, const std::optional<std::string>& size,
 void ReadShaping(const ConvertOptions& o) {
   if ((o.outlineLayer || o.allTouched) && !o.outlineFile)
     throw UsageError("--layer and --all-touched go with --outline");
-  const bool converts = o.textFile || o.gridFile || o.rasterFile;
+  const bool converts = o.textFile || o.gridFile || o.rasterFile || o.product.kind;
   if ((o.outlineFile || o.heightsFrom || o.heightsTo) && !converts)
-    throw UsageError("--outline, --heights-from and --heights-to go with --text, --grid or --raster");
+    throw UsageError("--outline, --heights-from and --heights-to go with --text, --grid, --raster or --product");
   if (o.outlineFile && (o.north || o.south || o.west || o.east || o.around))
     throw UsageError("--outline sets the window: leave out --north, --south, --west, --east and --around");
 }
@@ -269,17 +293,23 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
   });
   line.Flag("--sea-level", o.seaLevel);
   line.Flag("--header", o.columnHeader);
-  const std::vector<std::string> operands = line.Read(args);
+  AddProductOptions(line, o.product);
+  const std::vector<std::string> operands = line.Read(TakeProductWords(args, o.product));
   if (o.help || o.version || o.listFormats) return o;
-  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} > 1)
-    throw UsageError("give one of --text, --grid and --raster");
-  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.previewFile)
-    throw UsageError("give --text, --grid, --raster or --preview");
+  if (int{o.textFile.has_value()} + int{o.gridFile.has_value()} + int{o.rasterFile.has_value()} +
+          int{o.product.kind.has_value()} > 1)
+    throw UsageError("give one of --text, --grid, --raster and --product");
+  if (!o.textFile && !o.gridFile && !o.rasterFile && !o.product.kind && !o.previewFile)
+    throw UsageError("give --text, --grid, --raster, --product or --preview");
+  CheckProductArguments(o.product);
   if (o.previewSizeGiven && !o.previewFile) throw UsageError("--preview-size goes with --preview");
   ReadWindowAround(o, size, radius);
-  if ((o.gridFile || o.rasterFile) && o.stepGiven) throw UsageError("--row-step and --col-step go with --text");
-  if (!o.rasterFile && (o.format || !o.creationOptions.empty()))
-    throw UsageError("--format and --co go with --raster");
+  if ((o.gridFile || o.rasterFile || o.product.kind) && o.stepGiven)
+    throw UsageError("--row-step and --col-step go with --text");
+  const bool rasterProduct = o.product.kind && IsTerrainProduct(*o.product.kind);
+  if (!o.rasterFile && (o.format || (!o.creationOptions.empty() && !rasterProduct)))
+    throw UsageError(rasterProduct ? "--format goes with --raster" : "--format and --co go with --raster");
+  if (rasterProduct) o.product.creationOptions = o.creationOptions;
   ReadShaping(o);
   ReadTargetGrid(o);
   if (operands.size() != 1)
@@ -294,8 +324,8 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, Forma
 }
 
 bool NeedsFullBuild(const ConvertOptions& o) {
-  return o.rasterFile || o.listFormats || o.previewFile || o.outlineFile || o.heightsFrom || o.heightsTo ||
-         o.targetCrs || o.spacing || SourceNeedsRasters(o.tileDir);
+  return o.rasterFile || o.listFormats || o.previewFile || o.product.kind || o.outlineFile || o.heightsFrom ||
+         o.heightsTo || o.targetCrs || o.spacing || SourceNeedsRasters(o.tileDir);
 }
 
 }  // namespace orolith::tools

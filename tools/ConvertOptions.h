@@ -12,6 +12,7 @@
 
 #include "app/Coordinates.h"
 #include "sources/TileSet.h"
+#include "tools/ProductArguments.h"
 #include "tools/ToolSupport.h"
 
 namespace orolith::tools {
@@ -52,6 +53,7 @@ struct ConvertOptions : ToolFlags {
   std::optional<std::string> outlineFile, outlineLayer;
   bool allTouched = false;
   std::optional<std::string> heightsFrom, heightsTo;
+  ProductArguments product;  // --product KIND OUT and its parameters
 };
 
 // GDAL's name of the format --raster writes, from --format or the file's
@@ -64,8 +66,8 @@ using FormatResolver = std::string (*)(const std::string& file, const std::optio
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& args, FormatResolver resolve);
 
 // Whether the options ask for what only the full build does: a raster
-// format, the list of them, the preview, an outline, a change of the
-// heights' reference, a target grid or a source with raster tiles (told
+// format, the list of them, a product, the preview, an outline, a change of
+// the heights' reference, a target grid or a source with raster tiles (told
 // from the file names alone).
 bool NeedsFullBuild(const ConvertOptions& o);
 

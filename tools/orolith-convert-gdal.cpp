@@ -1,8 +1,9 @@
 // orolith-convert's full build: the plain tool's conversions, raster tiles
-// read and the raster formats written through GDAL's library, their list and
-// the tile preview drawn as a PNG file. The plain orolith-convert hands command lines that ask
-// for those over to this program, which starting GDAL and Qt's image encoder
-// would only slow for the others.
+// read, and the raster formats and products written through GDAL's library,
+// the formats' list and the tile preview drawn as a PNG file. The plain
+// orolith-convert hands command lines that ask for those over to this
+// program, which starting GDAL and Qt's image encoder would only slow for
+// the others.
 #include <malloc.h>
 
 #include "sources/gdal/GdalRasters.h"

@@ -16,6 +16,7 @@
 #include "app/WindowTexts.h"
 #include "app/gui/About.h"
 #include "app/gui/DirectoryTree.h"
+#include "app/gui/ProductsDialog.h"
 #include "app/gui/ReadingMenu.h"
 #include "app/gui/TileDrop.h"
 #include "app/gui/TilePreview.h"
@@ -326,6 +327,31 @@ void TForm1::ToOtherFormat1Click() {
       },
       [&driver](const std::string& output) -> SinkMaker {
         return [request = RasterExportRequest{output, driver, {}}] { return std::make_unique<RasterSink>(request); };
+      });
+}
+
+// The product is made from what every conversion of the window reads (the
+// outline's mask, the output grid), its stages after those. A window that
+// holds nothing, or an output grid that cannot be made, is refused before
+// the dialog is filled in.
+void TForm1::Products1Click() {
+  ConversionRequest request;
+  try {
+    request = RequestWith(std::nullopt);
+    PlanConversion(request);
+  } catch (const std::exception& e) {
+    CurrentDialogs().ErrorBox(e.what());
+    return;
+  }
+  ProductsDialog dialog(FMemory->Products(), this);
+  if (ExecModal(dialog) != QDialog::Accepted || !dialog.Result()) return;
+  FMemory->RememberProducts(dialog.CurrentEntries());
+  const ProductRequest product = *dialog.Result();
+  for (StageMaker& stage : MakeProductConversion(product).Stages) request.Stages.push_back(std::move(stage));
+  FConversions->StartGrid(
+      std::move(request), [&product]() -> std::optional<std::string> { return product.OutputPath; },
+      [&product](const std::string&) -> SinkMaker {
+        return [product] { return std::move(MakeProductConversion(product).Output); };
       });
 }
 

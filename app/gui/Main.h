@@ -5,7 +5,7 @@
 // (ConversionRunner), remembering places and recent tiles (WindowMemory),
 // taking drops (TileDropTarget), keeping the preview (PreviewLink), the
 // study area's outline (OutlineCommands) and the grid the conversions write
-// (OutputGridCommands).
+// (OutputGridCommands); the products' dialog (ProductsDialog).
 #pragma once
 
 #include <QMainWindow>
@@ -105,6 +105,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   QAction* ToASCII;
   QAction* ToGSGrid1;
   QAction* ToOtherFormat1;
+  QAction* Products1;
   ReadingMenu* Reading1;  // how a set's coarser tiles and its gaps are read
   QAction* OutputGrid1;  // named for the grid chosen and the window
   QMenu* View1;
@@ -143,6 +144,7 @@ class TForm1 : public QMainWindow, private ConversionRunner::Window {
   bool ExportAscii(int RowStep, int ColStep);
   void ToGSGrid1Click();
   void ToOtherFormat1Click();
+  void Products1Click();
   void OutputGrid1Click();
   void TilePreview1Click();
   void WindowAround1Click();

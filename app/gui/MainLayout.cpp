@@ -89,6 +89,7 @@ void TForm1::BuildMenu() {
   ToASCII = Process1->addAction("To &ASCII...");
   ToGSGrid1 = Process1->addAction("To GS &Grid...");
   ToOtherFormat1 = Process1->addAction("To other &format...");
+  Products1 = Process1->addAction("&Products...");
   Reading1 = new ReadingMenu(Process1);
   Process1->addSeparator();
   // With what every conversion above writes, out of the way of the tile's
@@ -116,6 +117,7 @@ void TForm1::BuildMenu() {
   connect(ToASCII, &QAction::triggered, this, Guarded([this] { ToASCIIClick(); }));
   connect(ToGSGrid1, &QAction::triggered, this, Guarded([this] { ToGSGrid1Click(); }));
   connect(ToOtherFormat1, &QAction::triggered, this, Guarded([this] { ToOtherFormat1Click(); }));
+  connect(Products1, &QAction::triggered, this, Guarded([this] { Products1Click(); }));
   connect(OutputGrid1, &QAction::triggered, this, Guarded([this] { OutputGrid1Click(); }));
   connect(TilePreview1, &QAction::triggered, this, Guarded([this] { TilePreview1Click(); }));
   connect(WindowAround1, &QAction::triggered, this, Guarded([this] { WindowAround1Click(); }));

@@ -18,7 +18,16 @@ WindowMemory::WindowMemory(QMenu* menu, const QWidget* tileChoice, std::function
 void WindowMemory::Use(ProgramSettings* settings) {
   settings_ = settings;
   recent_ = settings->RecentTiles();
+  products_ = ProductEntriesFromSettings(settings->Entries("Products"));
   RebuildMenu();
+}
+
+void WindowMemory::RememberProducts(const ProductEntries& entries) {
+  products_ = entries;
+  if (!settings_) return;
+  settings_->SetEntries("Products", ProductEntriesToSettings(entries));
+  settings_->Save();
+  ReportProblem();
 }
 
 bool WindowMemory::PreviewWasOpen() const { return settings_ && settings_->PreviewOpen(); }

@@ -1,7 +1,8 @@
 // What the window remembers from one run to the next (ProgramSettings):
 // where the main window and the preview were, whether the preview was open,
-// the tiles and sets loaded last with their menu ("File > Recent tiles") and
-// the output grid chosen. A settings file that cannot be read or written is told of once.
+// the tiles and sets loaded last with their menu ("File > Recent tiles"),
+// the output grid chosen and the Products dialog's fields. A settings file
+// that cannot be read or written is told of once.
 #pragma once
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/OutputChoice.h"
+#include "app/ProductChoice.h"
 
 class QMenu;
 class QWidget;
@@ -53,6 +55,11 @@ class WindowMemory {
   // The menu usable while enabled and the list holds a tile.
   void SetMenuEnabled(bool enabled);
 
+  // What the Products dialog held when last given OK (its defaults at
+  // first), and the fields it holds now, kept for this run and the next.
+  const ProductEntries& Products() const { return products_; }
+  void RememberProducts(const ProductEntries& entries);
+
  private:
   // The list into the menu, the settings and their file.
   void SaveRecentTiles();
@@ -63,6 +70,7 @@ class WindowMemory {
   const std::function<void(const QString&)> open_;
   ProgramSettings* settings_ = nullptr;
   std::vector<std::string> recent_;
+  ProductEntries products_;
 };
 
 }  // namespace orolith

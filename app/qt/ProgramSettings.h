@@ -1,8 +1,8 @@
 // What the program remembers from one run to the next, in Qt's settings
 // under the organisation and application "Orolith" (~/.config/Orolith/ on
 // Linux): where both windows were and how large, whether the preview was
-// open, each file dialog's last folder, the tiles loaded last and the output
-// grid chosen for the conversions.
+// open, each file dialog's last folder, the tiles loaded last, the output
+// grid chosen for the conversions and the Products dialog's fields.
 //
 // A settings file that cannot be read leaves every value at its default and
 // is never written over; one that cannot be written keeps this run's values
@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Dialogs.h"

@@ -75,7 +75,7 @@ GridDataset::GridDataset(GridReader& grid, GDALDataType type, double noData)
   nRasterYSize = static_cast<int>(g.RowCount());
   eAccess = GA_ReadOnly;
   blockRows_ = BlockRows(g);
-  if (type == GDT_Float32) floatRow_.resize(static_cast<std::size_t>(nRasterXSize));
+  if (type != GDT_Int16) floatRow_.resize(static_cast<std::size_t>(nRasterXSize));
   SetBand(1, new GridBand(this));
 }
 
@@ -116,7 +116,8 @@ CPLErr GridDataset::ReadRows(int x, int width, int first, int count, void* buffe
   std::lock_guard lock(mutex_);
   if (readFailure_) return CE_Failure;
   auto* out = static_cast<GByte*>(buffer);
-  const int size = GDALGetDataTypeSizeBytes(type_);
+  const GDALDataType rowType = RowType();
+  const int size = GDALGetDataTypeSizeBytes(rowType);
   for (int r = 0; r < count; ++r, out += lineSpace) {
     const void* row = nullptr;
     try {
@@ -126,7 +127,7 @@ CPLErr GridDataset::ReadRows(int x, int width, int first, int count, void* buffe
       CPLError(CE_Failure, CPLE_AppDefined, "%s", e.what());
       return CE_Failure;
     }
-    GDALCopyWords64(static_cast<const GByte*>(row) + static_cast<std::size_t>(x) * size, type_, size, out,
+    GDALCopyWords64(static_cast<const GByte*>(row) + static_cast<std::size_t>(x) * size, rowType, size, out,
                     bufferType, static_cast<int>(pixelSpace), width);
   }
   return CE_None;

@@ -30,8 +30,8 @@ void GridGeoTransform(const GridGeometry& grid, double transform[6]);
 class GridDataset final : public GDALDataset {
  public:
   // type: the band's type, GDT_Int16 (16-bit heights as they are, no-data
-  // their code) or GDT_Float32 (no-data heights become noData, the others
-  // their values).
+  // their code), GDT_Float32 (no-data heights become noData, the others
+  // their values) or GDT_Byte (the same, rounded and held to 0..255).
   GridDataset(GridReader& grid, GDALDataType type, double noData);
 
   CPLErr GetGeoTransform(double* transform) override;
@@ -50,8 +50,10 @@ class GridDataset final : public GDALDataset {
 
  private:
   friend class GridBand;
-  // Row row of the grid as the band's type, from the block that holds it.
+  // Row row of the grid, from the block that holds it: 16-bit heights as
+  // they are for a 16-bit band, else 32-bit floats with noData for no data.
   const void* Row(std::int64_t row);
+  GDALDataType RowType() const { return type_ == GDT_Int16 ? GDT_Int16 : GDT_Float32; }
 
   GridReader& grid_;
   const GDALDataType type_;

@@ -12,10 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
-#include "platform/gdal/GdalLibrary.h"
+#include "conversion/gdal/GdalSupport.h"
 #include "conversion/gdal/GridDataset.h"
 #include "grid/GSGridTypes.h"
 #include "platform/Errors.h"
@@ -34,23 +33,17 @@ std::string Lower(std::string text) {
 // The Surfer grids hold no no-data code of their own, only their blank.
 bool UsesSurferBlank(const std::string& driver) { return driver == "GS7BG" || driver == "GSBG"; }
 
-// 16-bit integers where the grid's heights are and the format takes them,
-// else 32-bit floats.
-GDALDataType SampleType(GDALDriver& driver, HeightType heights) {
-  if (heights == HeightType::Float32 || UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
+// Bytes where they are asked for and the format takes them, 16-bit integers
+// where the grid's heights are and the format takes them, else 32-bit floats.
+GDALDataType SampleType(GDALDriver& driver, HeightType heights, bool bytes) {
+  if (UsesSurferBlank(driver.GetDescription())) return GDT_Float32;
   const char* types = driver.GetMetadataItem(GDAL_DMD_CREATIONDATATYPES);
+  const CPLStringList listed(CSLTokenizeString(types ? types : ""));
+  if (bytes && (types == nullptr || listed.FindString("Byte") >= 0)) return GDT_Byte;
+  if (heights == HeightType::Float32) return GDT_Float32;
   if (types == nullptr) return GDT_Int16;
-  const CPLStringList listed(CSLTokenizeString(types));
   if (listed.FindString("Int16") >= 0 || listed.FindString("Float32") < 0) return GDT_Int16;
   return GDT_Float32;
-}
-
-// GDAL's copy shows its share done; a stop ends it (GDAL is not unwound
-// through: the copy is told to end and the stop is raised after it).
-int CPL_STDCALL CopyProgress(double complete, const char*, void* data) {
-  auto* progress = static_cast<ConversionProgress*>(data);
-  progress->ShowFraction(complete);
-  return progress->StopAsked() ? FALSE : TRUE;
 }
 
 std::string OptionKey(const std::string& option) { return Lower(option.substr(0, option.find('='))); }
@@ -116,18 +109,12 @@ std::vector<std::string> RasterCreationOptions(const RasterExportRequest& reques
 }
 
 void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
-  StartGdal();
   const GridGeometry& geometry = grid.Geometry();
   const std::string& path = request_.OutputPath;
-  auto cannotWrite = [&](const std::string& why) { return FileError("Can not write " + path + ": " + why); };
+  auto cannotWrite = [&](const std::string& why) { return CannotWrite(path, why); };
 
   GdalMessages messages;
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(request_.Driver.c_str());
-  if (!driver || !driver->GetMetadataItem(GDAL_DCAP_RASTER))
-    throw cannotWrite("GDAL has no raster format " + request_.Driver);
-  if (!driver->GetMetadataItem(GDAL_DCAP_CREATE) && !driver->GetMetadataItem(GDAL_DCAP_CREATECOPY))
-    throw cannotWrite("GDAL can not write " + request_.Driver + " files");
-  if (geometry.RowCount() <= 0 || geometry.ColCount() <= 0) throw cannotWrite("the window holds no sample");
+  GDALDriver* driver = &WritingFormat(request_.Driver, GDAL_DCAP_RASTER, path, geometry);
 
   CPLStringList options;
   try {
@@ -140,7 +127,7 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   if (!GDALValidateCreationOptions(driver, options.List()))
     throw cannotWrite(messages.warnings.empty() ? "a creation option is refused" : messages.warnings.back());
 
-  const GDALDataType type = SampleType(*driver, geometry.Type);
+  const GDALDataType type = SampleType(*driver, geometry.Type, request_.Bytes);
   const double noData = UsesSurferBlank(request_.Driver) ? static_cast<double>(GridBlankStored) : geometry.NoData;
   std::optional<GridDataset> source;
   try {
@@ -150,24 +137,16 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   }
 
   StagedOutput staged(path);
-  messages.failures.clear();
-  messages.roomRefused.reset();
+  messages.Clear();
   GDALDataset* written =
-      driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &CopyProgress, &progress);
+      driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &GdalProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.
   if (written) GDALClose(written);
 
   progress.CheckStop();
   if (source->ReadFailure()) throw Error(*source->ReadFailure());
-  if (!written || !messages.failures.empty()) {
-    // Formats word the system's refusals their own way, when they say
-    // anything: the file size limit and a full disk are named as such.
-    if (staged.ReachedFileSizeLimit()) throw cannotWrite(std::strerror(EFBIG));
-    if (messages.roomRefused) throw cannotWrite(std::strerror(*messages.roomRefused));
-  }
   if (!written || !messages.failures.empty())
-    throw cannotWrite(staged.InTargetTerms(messages.failures.empty() ? "GDAL could not write it"
-                                                                      : messages.failures.front()));
+    throw cannotWrite(WriteFailure(staged, messages, "GDAL could not write it"));
   staged.Commit();
 }
 

@@ -49,6 +49,9 @@ struct RasterExportRequest {
   std::string Driver = "GTiff";
   // KEY=VALUE, each replacing the default of its key or added to them.
   std::vector<std::string> CreationOptions;
+  // The grid's values are whole numbers 0..255 (a shaded relief's grey
+  // levels): written as bytes where the format takes them.
+  bool Bytes = false;
 };
 
 // What the format is given: its defaults (GeoTIFF tiled 256 x 256, DEFLATE

@@ -32,6 +32,12 @@ class GdalMessages {
   // want of room (a file size limit, a full disk, a quota), that reason.
   std::optional<int> roomRefused;
 
+  // Forgets the failures so far (those of checks before a write).
+  void Clear() {
+    failures.clear();
+    roomRefused.reset();
+  }
+
  private:
   static void CPL_STDCALL Take(CPLErr level, CPLErrorNum, const char* text);
 };

@@ -49,14 +49,6 @@ class GridConversionWindow : public test::WindowFixture<> {
 
   int16_t Sample(int r, int k) const { return test::SampleAt(dem, 95, r, k); }
 
-  // Edges that select rows first..last and columns first..last (1-based
-  // indices as the selection arithmetic computes them): half a step inside.
-  void SelectIndices(int firstRow, int lastRow, int firstCol, int lastCol) {
-    form.seLat1->SetValue(static_cast<float>(kSampleTileNorth - (firstRow - 0.5) * kArcSeconds30));
-    form.seLat2->SetValue(static_cast<float>(kSampleTileNorth - (lastRow - 0.5) * kArcSeconds30));
-    form.seLon1->SetValue(static_cast<float>(kSampleTileWest + (firstCol - 0.5) * kArcSeconds30));
-    form.seLon2->SetValue(static_cast<float>(kSampleTileWest + (lastCol - 0.5) * kArcSeconds30));
-  }
 
   // Runs "To GS Grid..." to its end (step 20 included).
   void Convert(const std::optional<std::string>& gridPath) { ASSERT_TRUE(ConvertToGrid(gridPath)); }

@@ -21,6 +21,7 @@
 #include "platform/gui/CheckBox.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TileFixture.h"
 
 namespace orolith::test {
 
@@ -106,6 +107,15 @@ class WindowFixture : public ::testing::Test {
   void TearDown() override { SetDecimalSeparator('.'); }
 
   void LoadTile(const std::string& dir) { test::LoadTile(form, dir); }
+  // On the bundled tile, edges that select rows first..last and columns
+  // first..last (1-based indices as the selection arithmetic computes
+  // them): half a step inside.
+  void SelectIndices(int firstRow, int lastRow, int firstCol, int lastCol) {
+    form.seLat1->SetValue(static_cast<float>(kSampleTileNorth - (firstRow - 0.5) * kArcSeconds30));
+    form.seLat2->SetValue(static_cast<float>(kSampleTileNorth - (lastRow - 0.5) * kArcSeconds30));
+    form.seLon1->SetValue(static_cast<float>(kSampleTileWest + (firstCol - 0.5) * kArcSeconds30));
+    form.seLon2->SetValue(static_cast<float>(kSampleTileWest + (lastCol - 0.5) * kArcSeconds30));
+  }
   bool Unlocked() const { return test::Unlocked(form); }
   bool TileShown() const { return test::TileShown(form); }
   ::testing::AssertionResult ConvertToGrid(const std::optional<std::string>& gridPath) {
