@@ -109,15 +109,24 @@ TEST_F(SetPreview, HeightUnderTheMouseIsReadWhenNotAtHand) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return view()->HasImage(); }, 20000));
   view()->repaint();
   EXPECT_EQ(view()->MissingChunks(), 0u);
-  const double s = view()->Scale();
   for (const auto& [r, k] : {std::pair{6, 8}, {40, 101}, {90, 120}}) {
     SCOPED_TRACE(std::to_string(r) + "," + std::to_string(k));
-    MoveMouse(view()->TileOrigin() + QPointF((k - 0.5) * s, (r - 0.5) * s));
+    // The window may still be laid out again after its first picture (it
+    // widens to its status line): the sample's place is taken anew at
+    // each move.
+    const auto moveOntoSample = [&, r = r, k = k] {
+      const double s = view()->Scale();
+      MoveMouse(view()->TileOrigin() + QPointF((k - 0.5) * s, (r - 0.5) * s));
+    };
+    moveOntoSample();
     const std::string where = "Row " + std::to_string(r) + "   Column " + std::to_string(k);
     EXPECT_NE(window.StatusLine()->text().toStdString().find(where), std::string::npos);
     const std::string height = Height(r, k) == kNoData ? "no data" : std::to_string(Height(r, k));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.StatusLine()->text().toStdString().find(where + "   Height " + height) != std::string::npos; },
+        [&] {
+          if (window.StatusLine()->text().toStdString().find(where) == std::string::npos) moveOntoSample();
+          return window.StatusLine()->text().toStdString().find(where + "   Height " + height) != std::string::npos;
+        },
         20000))
         << window.StatusLine()->text().toStdString();
   }
