@@ -25,7 +25,7 @@ namespace orolith {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RasterSpec;
+using test::TestRaster;
 using test::TempDir;
 
 // Copernicus's layout at 12 samples a degree: a degree's tile 12 x 12
@@ -42,7 +42,7 @@ std::string WriteFourTiles(const TempDir& tmp) {
       const int cols = lat >= 50 ? 8 : 12;
       const std::string name = set + "/T_N" + std::to_string(lat) + "_E00" + std::to_string(lon) + ".tif";
       test::WriteRaster(name,
-                        RasterSpec(12, cols, lat + 1.0, lon, 1.0 / 12, 1.0 / cols)
+                        TestRaster(12, cols, lat + 1.0, lon, 1.0 / 12, 1.0 / cols)
                             .WithOptions({"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE",
                                           "PREDICTOR=3"}),
                         [&](int r, int k) { return Height(lat, lon, r, k); });
@@ -110,7 +110,7 @@ TEST_F(RasterSetConversion, AcrossFiftyNorthOnTheFinestTilesLattice) {
 TEST_F(RasterSetConversion, FloatHeightsInTextAndGrid) {
   TempDir tmp;
   const std::string tile = tmp / "t.tif";
-  test::WriteRaster(tile, RasterSpec(2, 2, 50, 6, 0.5, 0.5).WithNoData(-9999),
+  test::WriteRaster(tile, TestRaster(2, 2, 50, 6, 0.5, 0.5).WithNoData(-9999),
                     [](int r, int k) { return r == 1 && k == 1 ? -9999 : 312.47 + r - k; });
   const std::shared_ptr<const TileSet> set = LoadSource(tile);
   TextSink text(tmp / "t.txt", '.');
@@ -147,7 +147,7 @@ TEST_F(RasterSetConversion, DamagedTileKeepsTheEarlierOutput) {
     const std::string tile = tmp / "in/t.tif";
     fs::create_directories(tmp / "in");
     test::WriteRaster(tile,
-                      RasterSpec(64, 64, 50, 6, 1.0 / 64, 1.0 / 64)
+                      TestRaster(64, 64, 50, 6, 1.0 / 64, 1.0 / 64)
                           .WithOptions({"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE"}),
                       [](int r, int k) { return std::sin(r * 0.3) * 100 + k * 0.7; });
     std::string bytes = test::ReadFile(tile);

@@ -11,19 +11,19 @@
 
 namespace orolith::test {
 
-struct RasterSpec {
+struct TestRaster {
   // rows x cols samples, the first sample's centre at (north, west), the
   // others stepLat and stepLon degrees apart; Float32 on EPSG:4326.
-  explicit RasterSpec(int rows = 4, int cols = 4, double north = 10, double west = 5, double stepLat = 0.25,
+  explicit TestRaster(int rows = 4, int cols = 4, double north = 10, double west = 5, double stepLat = 0.25,
                       double stepLon = 0.25)
       : Rows(rows), Cols(cols), North(north), West(west), StepLat(stepLat), StepLon(stepLon) {}
-  RasterSpec& WithType(std::string type) { Type = std::move(type); return *this; }
-  RasterSpec& WithCrs(std::string crs) { Crs = std::move(crs); return *this; }
-  RasterSpec& WithNoData(double value) { NoData = value; return *this; }
-  RasterSpec& AsPoints() { PixelIsPoint = true; return *this; }
-  RasterSpec& WithBands(int bands) { Bands = bands; return *this; }
-  RasterSpec& WithTransform(const std::array<double, 6>& t) { Transform = t; return *this; }
-  RasterSpec& WithOptions(std::vector<std::string> options) { Options = std::move(options); return *this; }
+  TestRaster& WithType(std::string type) { Type = std::move(type); return *this; }
+  TestRaster& WithCrs(std::string crs) { Crs = std::move(crs); return *this; }
+  TestRaster& WithNoData(double value) { NoData = value; return *this; }
+  TestRaster& AsPoints() { PixelIsPoint = true; return *this; }
+  TestRaster& WithBands(int bands) { Bands = bands; return *this; }
+  TestRaster& WithTransform(const std::array<double, 6>& t) { Transform = t; return *this; }
+  TestRaster& WithOptions(std::vector<std::string> options) { Options = std::move(options); return *this; }
 
   int Rows, Cols;
   double North, West, StepLat, StepLon;
@@ -39,7 +39,7 @@ struct RasterSpec {
 };
 
 // Writes a GeoTIFF at path, heights height(row, column), both 0-based.
-void WriteRaster(const std::string& path, const RasterSpec& spec, const std::function<double(int, int)>& height);
+void WriteRaster(const std::string& path, const TestRaster& layout, const std::function<double(int, int)>& height);
 
 // Writes a zip archive at path holding each (name, bytes).
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);

@@ -23,7 +23,7 @@ namespace orolith {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RasterSpec;
+using test::TestRaster;
 using test::TempDir;
 
 class RasterTile : public ::testing::Test {
@@ -46,24 +46,24 @@ HeightBlock ReadWhole(const std::shared_ptr<const TileSet>& set) {
 TEST_F(RasterTile, EverySampleAtItsPosition) {
   struct Case {
     const char* name;
-    RasterSpec spec;
+    TestRaster layout;
     HeightType heights;
     std::vector<std::string> notes;
   } cases[] = {
       {"area, Float32",
-       RasterSpec(3, 5, 50.5, 6.25, 0.5, 0.25).WithNoData(-9999),
+       TestRaster(3, 5, 50.5, 6.25, 0.5, 0.25).WithNoData(-9999),
        HeightType::Float32,
        {}},
       {"point, Int16",
-       RasterSpec(4, 3, -10, 170, 1.0 / 1200, 1.0 / 1200).WithType("Int16").WithNoData(-32768).AsPoints(),
+       TestRaster(4, 3, -10, 170, 1.0 / 1200, 1.0 / 1200).WithType("Int16").WithNoData(-32768).AsPoints(),
        HeightType::Int16,
        {}},
       {"no coordinate system, Float64",
-       RasterSpec(2, 2, 0.125, -0.125).WithType("Float64").WithCrs(""),
+       TestRaster(2, 2, 0.125, -0.125).WithType("Float64").WithCrs(""),
        HeightType::Float32,
        {"No coordinate system: taken as WGS 84"}},
       {"WGS 84 with a vertical datum",
-       RasterSpec(2, 3, 1, 2, 0.5, 0.5).WithType("UInt16").WithCrs("EPSG:4326+3855").WithNoData(0),
+       TestRaster(2, 3, 1, 2, 0.5, 0.5).WithType("UInt16").WithCrs("EPSG:4326+3855").WithNoData(0),
        HeightType::Float32,
        {}},
   };
@@ -73,26 +73,26 @@ TEST_F(RasterTile, EverySampleAtItsPosition) {
     const std::string path = tmp / "tile.tif";
     // Heights with decimals where the type holds them; no-data at (1, 1).
     auto height = [&](int r, int k) {
-      if (r == 1 && k == 1 && c.spec.NoData) return *c.spec.NoData;
-      return c.heights == HeightType::Int16 || c.spec.Type == "UInt16" ? 100.0 * r + k + 1 : 100.25 * r + k + 0.5;
+      if (r == 1 && k == 1 && c.layout.NoData) return *c.layout.NoData;
+      return c.heights == HeightType::Int16 || c.layout.Type == "UInt16" ? 100.0 * r + k + 1 : 100.25 * r + k + 0.5;
     };
-    test::WriteRaster(path, c.spec, height);
+    test::WriteRaster(path, c.layout, height);
     const std::shared_ptr<const TileSet> set = LoadSource(path);
     EXPECT_EQ(set->Directory(), path);
     EXPECT_EQ(set->Heights(), c.heights);
     EXPECT_EQ(set->Notes(), c.notes);
     const DemTileHeader& box = set->Box();
-    EXPECT_EQ(box.NumRow, c.spec.Rows);
-    EXPECT_EQ(box.NumCol, c.spec.Cols);
-    EXPECT_NEAR(box.UpperLeftLat, c.spec.North, 1e-12);
-    EXPECT_NEAR(box.UpperLeftLon, c.spec.West, 1e-12);
-    EXPECT_DOUBLE_EQ(box.StepLat, c.spec.StepLat);
-    EXPECT_DOUBLE_EQ(box.StepLon, c.spec.StepLon);
+    EXPECT_EQ(box.NumRow, c.layout.Rows);
+    EXPECT_EQ(box.NumCol, c.layout.Cols);
+    EXPECT_NEAR(box.UpperLeftLat, c.layout.North, 1e-12);
+    EXPECT_NEAR(box.UpperLeftLon, c.layout.West, 1e-12);
+    EXPECT_DOUBLE_EQ(box.StepLat, c.layout.StepLat);
+    EXPECT_DOUBLE_EQ(box.StepLon, c.layout.StepLon);
     const HeightBlock heights = ReadWhole(set);
-    for (int r = 0; r < c.spec.Rows; ++r)
-      for (int k = 0; k < c.spec.Cols; ++k) {
-        const double z = heights.At(static_cast<std::size_t>(r * c.spec.Cols + k));
-        if (r == 1 && k == 1 && c.spec.NoData)
+    for (int r = 0; r < c.layout.Rows; ++r)
+      for (int k = 0; k < c.layout.Cols; ++k) {
+        const double z = heights.At(static_cast<std::size_t>(r * c.layout.Cols + k));
+        if (r == 1 && k == 1 && c.layout.NoData)
           EXPECT_TRUE(std::isnan(z)) << r << " " << k;
         else
           EXPECT_EQ(z, static_cast<float>(height(r, k))) << r << " " << k;
@@ -106,7 +106,7 @@ TEST_F(RasterTile, APointFileStoresItsSamplesAsPoints) {
   TempDir tmp;
   const std::string path = tmp / "point.tif";
   test::WriteRaster(path,
-                    RasterSpec(2, 2, 50, 6, 0.5, 0.5).WithType("Int16").AsPoints(),
+                    TestRaster(2, 2, 50, 6, 0.5, 0.5).WithType("Int16").AsPoints(),
                     [](int, int) { return 1.0; });
   CPLSetThreadLocalConfigOption("GTIFF_POINT_GEO_IGNORE", "TRUE");
   GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
@@ -127,32 +127,32 @@ TEST_F(RasterTile, RefusedNamingTheFileAndWhatItIs) {
   } cases[] = {
       {"projected",
        [](const std::string& p) {
-         test::WriteRaster(p, RasterSpec(2, 2, 5e6, 3e5, 30, 30).WithCrs("EPSG:32632"), [](int, int) { return 1.0; });
+         test::WriteRaster(p, TestRaster(2, 2, 5e6, 3e5, 30, 30).WithCrs("EPSG:32632"), [](int, int) { return 1.0; });
        },
        "its coordinate system is WGS 84 / UTM zone 32N, not latitude and longitude on WGS 84"},
       {"another datum",
-       [](const std::string& p) { test::WriteRaster(p, RasterSpec().WithCrs("EPSG:4258"), [](int, int) { return 1.0; }); },
+       [](const std::string& p) { test::WriteRaster(p, TestRaster().WithCrs("EPSG:4258"), [](int, int) { return 1.0; }); },
        "its coordinate system is ETRS89"},
       {"rotated",
        [](const std::string& p) {
-         test::WriteRaster(p, RasterSpec().WithTransform({6, 0.5, 0.1, 50, 0.1, -0.5}), [](int, int) { return 1.0; });
+         test::WriteRaster(p, TestRaster().WithTransform({6, 0.5, 0.1, 50, 0.1, -0.5}), [](int, int) { return 1.0; });
        },
        "its grid is rotated"},
       {"south-up",
        [](const std::string& p) {
-         test::WriteRaster(p, RasterSpec().WithTransform({6, 0.5, 0, 48, 0, 0.5}), [](int, int) { return 1.0; });
+         test::WriteRaster(p, TestRaster().WithTransform({6, 0.5, 0, 48, 0, 0.5}), [](int, int) { return 1.0; });
        },
        "it is south-up"},
       {"three bands",
        [](const std::string& p) {
-         test::WriteRaster(p, RasterSpec().WithBands(3), [](int, int) { return 1.0; });
+         test::WriteRaster(p, TestRaster().WithBands(3), [](int, int) { return 1.0; });
        },
        "holds 3 bands; a tile is one band of heights"},
       {"not a raster", [](const std::string& p) { test::WriteFile(p, "hello\n"); }, "Can not open "},
       {"a virtual raster pointing at another file",
        [](const std::string& p) {
          const std::string other = p + ".real.tif";
-         test::WriteRaster(other, RasterSpec(), [](int, int) { return 1.0; });
+         test::WriteRaster(other, TestRaster(), [](int, int) { return 1.0; });
          test::WriteFile(p, "<VRTDataset rasterXSize=\"4\" rasterYSize=\"4\"><VRTRasterBand dataType=\"Float32\" "
                             "band=\"1\"><SimpleSource><SourceFilename>" + other +
                             "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>");
@@ -186,8 +186,8 @@ TEST_F(RasterTile, RefusedNamingTheFileAndWhatItIs) {
 TEST_F(RasterTile, ReadInPlaceFromZipArchives) {
   TempDir tmp;
   bench::WriteSrtmFile(tmp / "N49E006.hgt", 1201, [](int r, int k) { return r % 100 + k % 7; });
-  RasterSpec alosSpec(3, 3, 50, 6, 1.0 / 3600, 1.0 / 3600);
-  test::WriteRaster(tmp / "dsm.tif", RasterSpec(alosSpec).WithType("Int16").WithNoData(-9999),
+  TestRaster alosSpec(3, 3, 50, 6, 1.0 / 3600, 1.0 / 3600);
+  test::WriteRaster(tmp / "dsm.tif", TestRaster(alosSpec).WithType("Int16").WithNoData(-9999),
                     [](int r, int k) { return 10.0 * r + k; });
   test::WriteRaster(tmp / "msk.tif", alosSpec.WithType("Byte"), [](int, int) { return 0.0; });
   const std::string zips = tmp / "ZIPS";
@@ -255,7 +255,7 @@ TEST_F(RasterTile, ABoundedNumberOfFilesOpen) {
   for (int i = 0; i < tiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "T%02d.tif", i);
-    test::WriteRaster(set + "/" + name, RasterSpec(2, 2, 10, 5.0 + i, 0.5, 0.5), [i](int, int) { return i; });
+    test::WriteRaster(set + "/" + name, TestRaster(2, 2, 10, 5.0 + i, 0.5, 0.5), [i](int, int) { return i; });
   }
   const std::shared_ptr<const TileSet> s = DiscoverTileSet(set);
   ASSERT_TRUE(s);
