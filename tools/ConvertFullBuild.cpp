@@ -50,9 +50,7 @@ int ConvertToRaster(const ConvertRun& run) {
   const ConversionRequest request = run.Request(std::nullopt);
   RasterSink sink({*o.rasterFile, *o.format, o.creationOptions});
   if (!RunInto(request, sink, run.Progress)) return kExitError;
-  const std::optional<TargetGrid> target = TargetOf(o);
-  const GridGeometry sourceGrid = PlanConversion(request).Grid;
-  const GridGeometry grid = target ? PlanTargetGrid(sourceGrid, *target).Grid : sourceGrid;
+  const GridGeometry& grid = sink.Written();
   CurrentDialogs().MessageBox(FormatInteger(grid.ColCount()) + " columns x " + FormatInteger(grid.RowCount()) +
                               " rows, " + *o.format + (grid.CrsName.empty() ? "" : ", " + grid.CrsName));
   return kExitOk;

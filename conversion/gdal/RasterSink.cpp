@@ -110,6 +110,7 @@ std::vector<std::string> RasterCreationOptions(const RasterExportRequest& reques
 
 void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
   const GridGeometry& geometry = grid.Geometry();
+  written_ = geometry;
   const std::string& path = request_.OutputPath;
   auto cannotWrite = [&](const std::string& why) { return CannotWrite(path, why); };
 

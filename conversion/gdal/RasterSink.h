@@ -78,9 +78,13 @@ class RasterSink : public Sink {
  public:
   explicit RasterSink(RasterExportRequest request) : request_(std::move(request)) {}
   void Write(GridReader& grid, ConversionProgress& progress) override;
+  // The grid the last Write was given: what a caller reports once the file
+  // is written, without planning the stages again.
+  const GridGeometry& Written() const { return written_; }
 
  private:
   RasterExportRequest request_;
+  GridGeometry written_;
 };
 
 }  // namespace orolith
