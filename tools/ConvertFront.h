@@ -4,9 +4,8 @@
 // raster, product, preview, the list of formats), the conversions among them
 // sharing one runner over RunConversion.
 //
-// The plain build links neither GDAL nor Qt's image code, whose loading
-// alone would be most of a grid conversion's time; a line that asks for what
-// needs them it hands, as the user gave it, to the full build
+// The plain build does not link GDAL, whose loading alone would be most of
+// a grid conversion's time; a line that asks for what needs it it hands, as the user gave it, to the full build
 // (orolith-convert-gdal, ToolHandOff.h), which reads it with the same
 // function and does the rest (ConvertFullBuild.h).
 #pragma once

@@ -17,7 +17,7 @@
 #include "conversion/gdal/RasterSink.h"
 #include "conversion/gdal/TargetGridStage.h"
 #include "platform/NumberFormat.h"
-#include "platform/qt/PngFile.h"
+#include "platform/gdal/RgbPng.h"
 #include "sources/TileSetReader.h"
 
 namespace orolith::tools {

@@ -1,6 +1,6 @@
 // What orolith-convert's full build adds to the plain one: the raster
 // formats and the products written through GDAL's library, the formats'
-// list, the tile preview drawn as a PNG file through Qt's image encoder, and
+// list, the tile preview drawn as a PNG file through GDAL's PNG format, and
 // the outline and the heights' change of reference, read through GDAL and
 // PROJ.
 #pragma once

@@ -2,8 +2,7 @@
 // read, and the raster formats and products written through GDAL's library,
 // the formats' list and the tile preview drawn as a PNG file. The plain
 // orolith-convert hands command lines that ask for those over to this
-// program, which starting GDAL and Qt's image encoder would only slow for
-// the others.
+// program, which starting GDAL would only slow for the others.
 #include <malloc.h>
 
 #include "sources/gdal/GdalRasters.h"

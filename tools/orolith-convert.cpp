@@ -2,11 +2,10 @@
 // set and its tile preview, for scripts.
 //
 // A grid or text conversion is over in a few tenths of a second, of which
-// loading GDAL's library and Qt's image encoder (their start-up alone some
-// 100 ms) would be most: this build links neither, and hands a command line
-// that asks for a raster format, their list or the preview, or names a source
-// with raster tiles, over to the full build, orolith-convert-gdal
-// (ConvertFront.h).
+// loading GDAL's library (its start-up alone some 50 ms) would be most: this
+// build does not link it, and hands a command line that asks for a raster
+// format, their list or the preview, or names a source with raster tiles,
+// over to the full build, orolith-convert-gdal (ConvertFront.h).
 #include "tools/ConvertFront.h"
 
 int main(int argc, char** argv) { return orolith::tools::ConvertMain(argc, argv, nullptr); }

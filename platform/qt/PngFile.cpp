@@ -20,10 +20,4 @@ void SavePng(const QImage& image, const std::string& path) {
   file.Close();
 }
 
-void SaveRgbPng(const std::uint32_t* pixels, int width, int height, const std::string& path) {
-  const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                     static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
-  SavePng(image, path);
-}
-
 }  // namespace orolith

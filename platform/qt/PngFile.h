@@ -3,7 +3,6 @@
 // because Qt's image encoder makes the bytes.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 class QImage;
@@ -13,9 +12,5 @@ namespace orolith {
 // Encodes image and writes it to path. FileError names the file: the image
 // could not be encoded, or the file not written (with the system's reason).
 void SavePng(const QImage& image, const std::string& path);
-
-// The same for width x height pixels 0xFFRRGGBB, row after row from the top,
-// for callers that keep their pictures without Qt.
-void SaveRgbPng(const std::uint32_t* pixels, int width, int height, const std::string& path);
 
 }  // namespace orolith
