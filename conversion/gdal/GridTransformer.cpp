@@ -52,7 +52,9 @@ struct GridTransformer::Parts {
   std::vector<double> ex, ey;
   std::vector<int> eok;
 
-  void ToSourcePixels(int count, double* x, double* y, int* ok) const;
+  // Error when GDAL can not transform.
+  void MakeToSource();
+  void ToSourcePixels(int count, double* x, double* y, int* ok);
 };
 
 namespace {
@@ -74,8 +76,7 @@ void* Deserialize(CPLXMLNode* tree) {
   const std::shared_ptr<const GridTransformSetup> setup(std::shared_ptr<const GridTransformSetup>{},
                                                         static_cast<const GridTransformSetup*>(address));
   try {
-    auto* clone = new GridTransformer(setup);
-    clone->MarkMadeByGdal();
+    auto* clone = new GridTransformer(setup, GridTransformer::Origin::GdalCopy);
     return clone->Argument();
   } catch (const std::exception&) {
     return nullptr;
@@ -131,7 +132,8 @@ int SideBeyond(const GridTransformSetup& s, double px, double py) {
 
 }  // namespace
 
-GridTransformer::GridTransformer(std::shared_ptr<const GridTransformSetup> setup) : parts_(std::make_unique<Parts>()) {
+GridTransformer::GridTransformer(std::shared_ptr<const GridTransformSetup> setup, Origin origin)
+    : parts_(std::make_unique<Parts>()) {
   RegisterWithGdal();
   parts_->setup = std::move(setup);
   GDALTransformerInfo& info = parts_->argument.info;
@@ -142,15 +144,23 @@ GridTransformer::GridTransformer(std::shared_ptr<const GridTransformSetup> setup
   info.pfnSerialize = &Serialize;
   info.pfnCreateSimilar = nullptr;
   parts_->argument.self = this;
-  if (!parts_->setup->Same) {
-    const OGRSpatialReference wgs84 = LongitudeFirstWgs84();
-    OGRSpatialReference target = parts_->setup->Target;
-    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    parts_->toSource.reset(OGRCreateCoordinateTransformation(&target, &wgs84));
-    if (!parts_->toSource)
-      throw Error("GDAL can not transform between latitude and longitude and the coordinate system " +
-                  std::string(target.GetName() ? target.GetName() : "asked for"));
-  }
+  parts_->madeByGdal = origin == Origin::GdalCopy;
+  // The first transformer finds out at once whether GDAL can transform at
+  // all. The copies GDAL makes for its threads come from a setup that
+  // could, and most never ask for an exact position once the lattice is
+  // there: looking the transformation up again in PROJ's database would
+  // hold up each thread's first piece for nothing.
+  if (!parts_->setup->Same && !parts_->madeByGdal) parts_->MakeToSource();
+}
+
+void GridTransformer::Parts::MakeToSource() {
+  const OGRSpatialReference wgs84 = LongitudeFirstWgs84();
+  OGRSpatialReference target = setup->Target;
+  target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  toSource.reset(OGRCreateCoordinateTransformation(&target, &wgs84));
+  if (!toSource)
+    throw Error("GDAL can not transform between latitude and longitude and the coordinate system " +
+                std::string(target.GetName() ? target.GetName() : "asked for"));
 }
 
 GridTransformer::~GridTransformer() = default;
@@ -158,8 +168,6 @@ GridTransformer::~GridTransformer() = default;
 void* GridTransformer::Argument() { return &parts_->argument; }
 
 const GridTransformSetup& GridTransformer::Setup() const { return *parts_->setup; }
-
-void GridTransformer::MarkMadeByGdal() { parts_->madeByGdal = true; }
 
 bool GridTransformer::MadeByGdal() const { return parts_->madeByGdal; }
 
@@ -173,10 +181,21 @@ int GridTransformer::Transform(void* argument, int targetToSource, int count, do
   return TRUE;
 }
 
-void GridTransformer::Parts::ToSourcePixels(int count, double* x, double* y, int* ok) const {
+void GridTransformer::Parts::ToSourcePixels(int count, double* x, double* y, int* ok) {
   const GridTransformSetup& s = *setup;
   PixelsToPositions(s.TargetTransform, count, x, y, ok);
-  if (!s.Same) toSource->Transform(count, x, y, nullptr, nullptr, ok);
+  if (!s.Same) {
+    // Called from GDAL's threads, where nothing may be thrown.
+    if (!toSource) {
+      try {
+        MakeToSource();
+      } catch (const std::exception&) {
+        std::fill(ok, ok + count, FALSE);
+        return;
+      }
+    }
+    toSource->Transform(count, x, y, nullptr, nullptr, ok);
+  }
   const double* g = s.SourceTransform;
   const double west = s.SourceCentreLongitude - 180.0;
   for (int i = 0; i < count; ++i) {

@@ -51,8 +51,13 @@ struct GridTransformSetup {
 
 class GridTransformer {
  public:
-  // Error when GDAL can not transform between the two systems.
-  explicit GridTransformer(std::shared_ptr<const GridTransformSetup> setup);
+  // The first transformer of a setup, and the copies GDAL makes of it for
+  // its threads, which are GDAL's to delete.
+  enum class Origin { First, GdalCopy };
+  // Error when GDAL can not transform between the two systems (checked by
+  // the first transformer; a copy finds its transformation when it first
+  // wants one, and marks the positions not ok should that fail).
+  explicit GridTransformer(std::shared_ptr<const GridTransformSetup> setup, Origin origin = Origin::First);
   ~GridTransformer();
   GridTransformer(const GridTransformer&) = delete;
   GridTransformer& operator=(const GridTransformer&) = delete;
@@ -71,8 +76,6 @@ class GridTransformer {
   void SourceToTarget(int count, double* x, double* y, int* ok);
 
   const GridTransformSetup& Setup() const;
-  // The copies GDAL makes for its threads are GDAL's to delete.
-  void MarkMadeByGdal();
   bool MadeByGdal() const;
 
  private:
