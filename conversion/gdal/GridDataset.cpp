@@ -1,7 +1,12 @@
 #include "conversion/gdal/GridDataset.h"
 
+#include <cpl_string.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "conversion/Sink.h"
@@ -45,12 +50,37 @@ class GridBand final : public GDALRasterBand {
   GridDataset* const owner_;
 };
 
+namespace {
+
+// A system read from WKT knows its parts by name only, and GDAL looks each
+// up in PROJ's database whenever it writes the system out (into every
+// GeoTIFF, a few milliseconds each time). Where the text is exactly the
+// database's system of its code, that system, read by the code, says the
+// same with nothing to look up.
+void TakeFromDatabase(OGRSpatialReference& crs) {
+  const char* authority = crs.GetAuthorityName(nullptr);
+  const char* code = crs.GetAuthorityCode(nullptr);
+  if (!authority || !code || !EQUAL(authority, "EPSG")) return;
+  char* end = nullptr;
+  const long number = std::strtol(code, &end, 10);
+  if (end == code || *end != '\0' || number <= 0 || number > INT_MAX) return;
+  OGRSpatialReference byCode;
+  if (byCode.importFromEPSG(static_cast<int>(number)) != OGRERR_NONE) return;
+  const char* name = crs.GetName();
+  const char* codeName = byCode.GetName();
+  if (!name || !codeName || std::strcmp(name, codeName) != 0 || !byCode.IsSame(&crs)) return;
+  crs = byCode;
+}
+
+}  // namespace
+
 OGRSpatialReference GridSpatialReference(const GridGeometry& grid) {
   OGRSpatialReference crs;
   const OGRErr made = grid.Geographic() ? crs.importFromEPSG(4326) : crs.SetFromUserInput(grid.Crs.c_str());
   if (made != OGRERR_NONE)
     throw Error(grid.Geographic() ? std::string("GDAL does not know EPSG:4326")
                                   : "GDAL can not build the coordinate system " + grid.Crs);
+  if (!grid.Geographic()) TakeFromDatabase(crs);
   crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   return crs;
 }
