@@ -138,9 +138,9 @@ void OutlinePoint(const Area& a, int side, double t, double& lon, double& lat) {
 }
 
 // The bounding box of the area's footprint in the target system: its
-// outline transformed at four points a sample, then around each extreme
-// again 64 times as finely, so that the box lies within a millimetre's
-// millionth of the true one.
+// outline transformed at a point a sample, then either side of each
+// extreme again 256 times as finely, so that the box lies within a
+// millimetre's millionth of the true one.
 Box FootprintBox(const Area& area, const GridGeometry& input, const TargetSystem& system) {
   std::unique_ptr<OGRCoordinateTransformation> toTarget;
   if (!system.Same) {
@@ -169,7 +169,7 @@ Box FootprintBox(const Area& area, const GridGeometry& input, const TargetSystem
   };
   std::vector<Sample> samples;
   for (int side = 0; side < 4; ++side) {
-    const std::int64_t n = std::max<std::int64_t>(4 * along[side], 4);
+    const std::int64_t n = std::max<std::int64_t>(along[side], 4);
     for (std::int64_t i = 0; i <= n; ++i) samples.push_back({side, static_cast<double>(i) / n, 1.0 / n});
   }
   Box box;
@@ -178,8 +178,8 @@ Box FootprintBox(const Area& area, const GridGeometry& input, const TargetSystem
   if (box.Empty()) return box;
   samples.clear();
   for (const Sample& b : best)
-    for (int i = -64; i <= 64; ++i)
-      samples.push_back({b.side, std::clamp(b.t + b.step * i / 64.0, 0.0, 1.0), b.step / 64});
+    for (int i = -256; i <= 256; ++i)
+      samples.push_back({b.side, std::clamp(b.t + b.step * i / 256.0, 0.0, 1.0), b.step / 256});
   Sample unused[4];
   transform(samples, box, unused);
   return box;
@@ -193,19 +193,7 @@ GridGeometry EmptyTargetGeometry(const GridGeometry& input) {
   return g;
 }
 
-}  // namespace
-
-UtmZone UtmZoneOf(const GridGeometry& input) {
-  const Area area = AreaOf(input);
-  return UtmZoneAt(area.CentreLatitude(), area.CentreLongitude());
-}
-
-std::string TargetCrsName(const GridGeometry& input, const TargetGrid& target) {
-  return TargetSystemOf(input, target).Name;
-}
-
-TargetGridPlan PlanTargetGrid(const GridGeometry& input, const TargetGrid& target) {
-  const TargetSystem system = TargetSystemOf(input, target);
+TargetGridPlan PlanWithSystem(const GridGeometry& input, const TargetGrid& target, const TargetSystem& system) {
   const Area area = AreaOf(input);
   TargetGridPlan plan;
   plan.Zone = system.Zone;
@@ -260,6 +248,21 @@ TargetGridPlan PlanTargetGrid(const GridGeometry& input, const TargetGrid& targe
   plan.Grid.Cols = {minX + s / 2, s, 1, 1, static_cast<std::int64_t>(cols)};
   plan.Grid.Rows = {maxY - s / 2, -s, 1, 1, static_cast<std::int64_t>(rows)};
   return plan;
+}
+
+}  // namespace
+
+UtmZone UtmZoneOf(const GridGeometry& input) {
+  const Area area = AreaOf(input);
+  return UtmZoneAt(area.CentreLatitude(), area.CentreLongitude());
+}
+
+std::string TargetCrsName(const GridGeometry& input, const TargetGrid& target) {
+  return TargetSystemOf(input, target).Name;
+}
+
+TargetGridPlan PlanTargetGrid(const GridGeometry& input, const TargetGrid& target) {
+  return PlanWithSystem(input, target, TargetSystemOf(input, target));
 }
 
 // The grid before the stage, with the rows a band is warped from read once
@@ -454,7 +457,8 @@ TargetGridStage::TargetGridStage(GridReader& input, const TargetGrid& target)
     : Stage(input), warp_(std::make_unique<Warp>(input)) {
   Warp& w = *warp_;
   const GridGeometry& in = input.Geometry();
-  w.plan = PlanTargetGrid(in, target);
+  const TargetSystem system = TargetSystemOf(in, target);
+  w.plan = PlanWithSystem(in, target, system);
   if (!HasNodes(w.plan.Grid)) return;
   w.sourceCols = in.ColCount();
   w.sourceRows = in.RowCount();
@@ -466,10 +470,10 @@ TargetGridStage::TargetGridStage(GridReader& input, const TargetGrid& target)
 
   w.setup = std::make_shared<GridTransformSetup>();
   w.setup->Same = w.plan.Grid.Crs.empty();
-  if (!w.setup->Same) {
-    w.setup->Target.SetFromUserInput(w.plan.Grid.Crs.c_str());
-    w.setup->Target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  }
+  // The system as it was built, not read back from the plan's text: a
+  // system read from WKT has lost the database's names of its parts, and
+  // GDAL would look each up again before it transforms.
+  if (!w.setup->Same) w.setup->Target = system.Srs;
   GridGeoTransform(in, w.setup->SourceTransform);
   GridGeoTransform(w.plan.Grid, w.setup->TargetTransform);
   w.setup->SourceCentreLongitude = AreaOf(in).CentreLongitude();
@@ -577,12 +581,13 @@ StageMaker TargetGridStageMaker(const TargetGrid& target) {
 }
 
 std::vector<GeoPoint> TargetGridOutline(const GridGeometry& input, const TargetGrid& target, int pointsPerSide) {
-  const TargetGridPlan plan = PlanTargetGrid(input, target);
+  const TargetSystem system = TargetSystemOf(input, target);
+  const TargetGridPlan plan = PlanWithSystem(input, target, system);
   const GridGeometry& g = plan.Grid;
   if (!HasNodes(g)) return {};
   auto setup = std::make_shared<GridTransformSetup>();
   setup->Same = g.Crs.empty();
-  if (!setup->Same) setup->Target.SetFromUserInput(g.Crs.c_str());
+  if (!setup->Same) setup->Target = system.Srs;
   // Positions as they are: target coordinates in, degrees out.
   const double identity[6] = {0, 1, 0, 0, 0, 1};
   std::copy(identity, identity + 6, setup->SourceTransform);
