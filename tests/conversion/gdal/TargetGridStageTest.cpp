@@ -23,6 +23,7 @@
 #include "conversion/Conversion.h"
 #include "conversion/SurferGridSink.h"
 #include "conversion/TextSink.h"
+#include "conversion/gdal/GridDataset.h"
 #include "conversion/gdal/RasterSink.h"
 #include "conversion/gdal/TargetGridStage.h"
 #include "grid/GSGridTypes.h"
@@ -591,6 +592,46 @@ TEST(TargetGrid, OutlineIsTheGridsEdgeInLatitudeAndLongitude) {
       }
       EXPECT_EQ(crossings % 2, 1) << lat << " " << lon;
     }
+}
+
+// A grid's system written as WKT is read back as the text says: taken by
+// its EPSG code (the quicker way for GDAL to write it out again) only where
+// the text is that code's system, never where it carries the code but says
+// something else.
+TEST(TargetGrid, GridsSystemIsItsTextsWhateverCodeItCarries) {
+  OGRSpatialReference utm32;
+  ASSERT_EQ(utm32.importFromEPSG(32632), OGRERR_NONE);
+  char* text = nullptr;
+  const char* const wkt2[] = {"FORMAT=WKT2_2019", nullptr};
+  ASSERT_EQ(utm32.exportToWkt(&text, wkt2), OGRERR_NONE);
+  const std::string wkt = text;
+  CPLFree(text);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = wkt;
+    const std::size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return changed;
+  };
+  struct Case {
+    std::string crs, name;
+    double centralMeridian;
+  };
+  const Case cases[] = {
+      {wkt, "WGS 84 / UTM zone 32N", 9},
+      {replaced("\"Longitude of natural origin\",9,", "\"Longitude of natural origin\",10,"), "WGS 84 / UTM zone 32N", 10},
+      {replaced("PROJCRS[\"WGS 84 / UTM zone 32N\"", "PROJCRS[\"Site grid\""), "Site grid", 9},
+  };
+  for (const Case& c : cases) {
+    GridGeometry grid;
+    grid.Crs = c.crs;
+    const OGRSpatialReference read = GridSpatialReference(grid);
+    EXPECT_STREQ(read.GetName(), c.name.c_str());
+    EXPECT_DOUBLE_EQ(read.GetProjParm(SRS_PP_CENTRAL_MERIDIAN), c.centralMeridian) << c.name;
+    OGRSpatialReference asWritten;
+    ASSERT_EQ(asWritten.importFromWkt(c.crs.c_str()), OGRERR_NONE);
+    EXPECT_TRUE(read.IsSame(&asWritten)) << c.name;
+  }
 }
 
 }  // namespace
