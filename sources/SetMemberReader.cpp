@@ -212,13 +212,27 @@ bool AreaTouches(const TileSet& set, const SetTile& t, const SampleBlock& area) 
   return area.Col <= t.Col + t.BoxCols - 1 && lastCol >= t.Col;
 }
 
-// Rows First .. First + Samples.Rows() - 1 of a tile, over the columns the
-// tile's bands hold.
+// Rows First .. First + Count - 1 of a tile, over the columns the tile's
+// bands hold: rows Skip .. Skip + Count - 1 of Samples. Rows a conversion has
+// passed are let go by moving Skip and Count, and Samples is cut down to the
+// rows still held only once they are no more than half of it: cutting it at
+// every read would copy the rest of a band of some megabytes each time,
+// into memory new to the process, a few dozen rows later.
 struct SetMemberReader::Band {
-  std::int64_t First = 0;
+  std::int64_t First = 0, Count = 0, Skip = 0;
   HeightBlock Samples;
   std::uint64_t Use = 0;
-  std::int64_t Bytes() const { return static_cast<std::int64_t>(Samples.Size()) * (Samples.Type() == HeightType::Int16 ? 2 : 4); }
+  // What the rows held take (a band not yet cut down takes at most as much
+  // again).
+  std::int64_t Bytes() const {
+    return Count * Samples.Cols() * (Samples.Type() == HeightType::Int16 ? 2 : 4);
+  }
+  bool Empty() const { return Count == 0; }
+  const void* Row(std::int64_t row, std::int64_t col) const {
+    const std::int64_t at = (row - First + Skip) * Samples.Cols() + col;
+    return Samples.Type() == HeightType::Int16 ? static_cast<const void*>(Samples.Int16() + at)
+                                               : static_cast<const void*>(Samples.Float32() + at);
+  }
 };
 
 struct SetMemberReader::Tile {
@@ -336,15 +350,17 @@ std::vector<const void*> SetMemberReader::Rows(std::size_t index, std::int64_t r
     // A band cut down to the rows a reading in one direction had left, and
     // asked for others after all, is read whole again.
     const std::int64_t from = std::max(row0, band * tile.bandRows), to = std::min(row1, (band + 1) * tile.bandRows);
-    if (held.Samples.Size() > 0 && (from < held.First || to > held.First + held.Samples.Rows())) {
+    if (!held.Empty() && (from < held.First || to > held.First + held.Count)) {
       heldBytes_ -= held.Bytes();
       held.Samples = HeightBlock();
+      held.Count = 0;
     }
-    if (held.Samples.Size() == 0) {
+    if (held.Empty()) {
       MakeRoom(std::min<std::int64_t>(tile.bandRows, layout.Header.NumRow - band * tile.bandRows) * cols * bytes, use);
       held.First = band * tile.bandRows;
       const std::int64_t count = std::min<std::int64_t>(tile.bandRows, layout.Header.NumRow - held.First);
       held.Samples.Resize(layout.Type, count, cols);
+      held.Skip = 0;
       try {
         file.Read(held.First, count, tile.col0, cols,
                   layout.Type == HeightType::Int16 ? static_cast<void*>(held.Samples.Int16()) : held.Samples.Float32());
@@ -352,6 +368,7 @@ std::vector<const void*> SetMemberReader::Rows(std::size_t index, std::int64_t r
         tile.bands.erase(band);
         throw;
       }
+      held.Count = count;
       heldBytes_ += held.Bytes();
       // Floating-point no-data as NaN from here on.
       if (layout.Type == HeightType::Float32 && tile.noData && !std::isnan(*tile.noData)) {
@@ -361,12 +378,8 @@ std::vector<const void*> SetMemberReader::Rows(std::size_t index, std::int64_t r
           if (z[i] == code) z[i] = std::numeric_limits<float>::quiet_NaN();
       }
     }
-    for (std::int64_t r = std::max(row0, held.First); r < std::min(row1, held.First + held.Samples.Rows()); ++r) {
-      const std::int64_t at = (r - held.First) * cols + (col0 - tile.col0);
-      rows[static_cast<std::size_t>(r - row0)] =
-          layout.Type == HeightType::Int16 ? static_cast<const void*>(held.Samples.Int16() + at)
-                                           : static_cast<const void*>(held.Samples.Float32() + at);
-    }
+    for (std::int64_t r = std::max(row0, held.First); r < std::min(row1, held.First + held.Count); ++r)
+      rows[static_cast<std::size_t>(r - row0)] = held.Row(r, col0 - tile.col0);
   }
   return rows;
 }
@@ -374,10 +387,10 @@ std::vector<const void*> SetMemberReader::Rows(std::size_t index, std::int64_t r
 void SetMemberReader::DropRows(Tile& tile, std::int64_t from, std::int64_t to) {
   for (auto it = tile.bands.begin(); it != tile.bands.end();) {
     Band& band = it->second;
-    const std::int64_t first = band.First, end = band.First + band.Samples.Rows();
+    const std::int64_t first = band.First, end = band.First + band.Count;
     const std::int64_t keep0 = from <= first ? std::max(first, to) : first;
     const std::int64_t keep1 = from <= first ? end : std::min(end, from);
-    if (band.Samples.Size() == 0 || (keep0 == first && keep1 == end)) {
+    if (band.Empty() || (keep0 == first && keep1 == end)) {
       ++it;
       continue;
     }
@@ -386,17 +399,22 @@ void SetMemberReader::DropRows(Tile& tile, std::int64_t from, std::int64_t to) {
       it = tile.bands.erase(it);
       continue;
     }
-    // The rows kept, in a block of their own size.
-    HeightBlock kept;
-    const std::int64_t cols = band.Samples.Cols();
-    kept.Resize(band.Samples.Type(), keep1 - keep0, cols);
-    const std::size_t skip = static_cast<std::size_t>((keep0 - first) * cols), count = kept.Size();
-    if (kept.Type() == HeightType::Int16)
-      std::copy_n(band.Samples.Int16() + skip, count, kept.Int16());
-    else
-      std::copy_n(band.Samples.Float32() + skip, count, kept.Float32());
-    band.Samples = std::move(kept);
+    band.Skip += keep0 - first;
     band.First = keep0;
+    band.Count = keep1 - keep0;
+    if (2 * band.Count <= band.Samples.Rows()) {
+      // The rows kept, in a block of their own size.
+      HeightBlock kept;
+      const std::int64_t cols = band.Samples.Cols();
+      kept.Resize(band.Samples.Type(), band.Count, cols);
+      const std::size_t skip = static_cast<std::size_t>(band.Skip * cols), count = kept.Size();
+      if (kept.Type() == HeightType::Int16)
+        std::copy_n(band.Samples.Int16() + skip, count, kept.Int16());
+      else
+        std::copy_n(band.Samples.Float32() + skip, count, kept.Float32());
+      band.Samples = std::move(kept);
+      band.Skip = 0;
+    }
     heldBytes_ += band.Bytes();
     ++it;
   }
@@ -409,7 +427,7 @@ void SetMemberReader::MakeRoom(std::int64_t bytes, std::uint64_t use) {
     std::map<std::int64_t, Band>::iterator oldest;
     for (Tile& tile : tiles_)
       for (auto it = tile.bands.begin(); it != tile.bands.end(); ++it)
-        if (it->second.Use != use && it->second.Samples.Size() > 0 && (!owner || it->second.Use < oldest->second.Use)) {
+        if (it->second.Use != use && !it->second.Empty() && (!owner || it->second.Use < oldest->second.Use)) {
           owner = &tile;
           oldest = it;
         }

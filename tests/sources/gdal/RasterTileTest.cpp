@@ -100,6 +100,38 @@ TEST_F(RasterTile, EverySampleAtItsPosition) {
   }
 }
 
+// A tiled file read a few rows at a time, as conversions read it: north to
+// south, back up, and after a jump. The rows the reads have passed are let
+// go on the way; every read still gives the file's own heights.
+TEST_F(RasterTile, RowsReadInEveryOrderAreTheFiles) {
+  TempDir tmp;
+  const std::string path = tmp / "tiled.tif";
+  const TestRaster layout = TestRaster(70, 40, 50, 6, 0.01, 0.01)
+                                .WithOptions({"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE"});
+  auto height = [](int r, int k) { return 1000.5 + 40.0 * r + k; };
+  test::WriteRaster(path, layout, height);
+  const std::shared_ptr<const TileSet> set = LoadSource(path);
+  TileSetReader reader(set);
+  const SampleBlock all{0, 0, layout.Rows, layout.Cols, 1, 1};
+  ASSERT_TRUE(reader.Open(all)) << reader.OpenFailure();
+  std::vector<int> firsts;
+  for (int r = 0; r + 3 <= layout.Rows; r += 3) firsts.push_back(r);   // down
+  for (int r = layout.Rows - 3; r >= 0; r -= 5) firsts.push_back(r);   // up
+  for (int r : {40, 2, 60, 17}) firsts.push_back(r);                   // jumps
+  int wrong = 0;
+  for (const int first : firsts) {
+    HeightBlock rows;
+    reader.Read({first, 5, 3, 30, 1, 1}, rows);
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 30; ++k)
+        if (rows.At(static_cast<std::size_t>(i * 30 + k)) != static_cast<float>(height(first + i, 5 + k)) &&
+            ++wrong <= 3)
+          ADD_FAILURE() << "row " << first + i << ", column " << 5 + k;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(reader.Close().empty());
+}
+
 // The point file really is one: read with its corner taken as written, it
 // places its first sample on the corner, half a pixel off the area reading.
 TEST_F(RasterTile, APointFileStoresItsSamplesAsPoints) {
