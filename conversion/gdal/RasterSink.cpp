@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -47,6 +48,36 @@ GDALDataType SampleType(GDALDriver& driver, HeightType heights, bool bytes) {
 }
 
 std::string OptionKey(const std::string& option) { return Lower(option.substr(0, option.find('='))); }
+
+// The value of option key among options, or fallback.
+long OptionValue(const CPLStringList& options, const char* key, long fallback) {
+  const char* value = options.FetchNameValue(key);
+  return value ? std::atol(value) : fallback;
+}
+
+// The rows of one row of the output's blocks, for the tiled formats that
+// compress each block whole: 0 for the others.
+long BlockRowsOf(const std::string& driver, const CPLStringList& options) {
+  if (driver == "GTiff" && CPLTestBool(options.FetchNameValueDef("TILED", "NO")))
+    return OptionValue(options, "BLOCKYSIZE", 256);
+  if (driver == "COG") return OptionValue(options, "BLOCKSIZE", 512);
+  return 0;
+}
+
+// GDAL copies a grid into a compressed tiled file a swath of whole block
+// rows at a time, but a swath no bigger than a quarter of the block cache:
+// a wider grid is copied a group of block columns at a time, and every group
+// reads its rows from the grid again, a whole pipeline's work over (a 7200
+// columns wide window of floats took twice as long as it should).
+// A swath is made to hold a whole row of blocks up to this bound, past
+// which the memory a swath takes would cost more than reading again.
+constexpr GIntBig kMaxSwathBytes = GIntBig{64} << 20;
+
+GIntBig SwathBytes(const std::string& driver, const CPLStringList& options, GDALDataType type, std::int64_t cols) {
+  const GIntBig blockRow = static_cast<GIntBig>(BlockRowsOf(driver, options)) * cols * GDALGetDataTypeSizeBytes(type);
+  const GIntBig gdalDefault = std::max<GIntBig>(GDALGetCacheMax64() / 4, 1000000);
+  return std::min(std::max(blockRow, gdalDefault), std::max(kMaxSwathBytes, gdalDefault));
+}
 
 }  // namespace
 
@@ -139,6 +170,9 @@ void RasterSink::Write(GridReader& grid, ConversionProgress& progress) {
 
   StagedOutput staged(path);
   messages.Clear();
+  // A swath the user sets stays.
+  const std::string swath = std::to_string(SwathBytes(request_.Driver, options, type, geometry.ColCount()));
+  const CPLConfigOptionSetter swathSize("GDAL_SWATH_SIZE", swath.c_str(), true);
   GDALDataset* written =
       driver->CreateCopy(staged.StagedPath().c_str(), &*source, FALSE, options.List(), &GdalProgress, &progress);
   // Closing writes what is still held: its failures count as the copy's.

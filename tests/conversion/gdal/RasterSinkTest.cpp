@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TileEdges.h"
@@ -223,6 +225,56 @@ TEST(RasterExport, NetCdfCoordinatesAreTheSamplePositions) {
 std::string Item(GDALDataset& d, const char* key) {
   const char* value = d.GetMetadataItem(key, "IMAGE_STRUCTURE");
   return value ? value : "";
+}
+
+// A grid of floats that counts how often each of its rows is read.
+class CountingGrid final : public GridReader {
+ public:
+  CountingGrid(std::int64_t rows, std::int64_t cols) : reads(static_cast<std::size_t>(rows)) {
+    geometry_.Type = HeightType::Float32;
+    geometry_.NoData = -9999;
+    geometry_.Rows = {50, -0.001, 1, 1, rows};
+    geometry_.Cols = {6, 0.001, 1, 1, cols};
+  }
+  const GridGeometry& Geometry() const override { return geometry_; }
+  void Read(RowSpan rows, HeightBlock& out) override {
+    out.Resize(HeightType::Float32, rows.Count, geometry_.ColCount());
+    for (std::int64_t r = 0; r < rows.Count; ++r) {
+      ++reads[static_cast<std::size_t>(rows.First + r)];
+      for (std::int64_t k = 0; k < geometry_.ColCount(); ++k)
+        out.Float32Row(r)[k] = static_cast<float>(Height(rows.First + r, k));
+    }
+  }
+  static double Height(std::int64_t r, std::int64_t k) { return 100 + 0.5 * r + 0.25 * (k % 64); }
+
+  std::vector<int> reads;
+
+ private:
+  GridGeometry geometry_;
+};
+
+// A window so wide that a row of its GeoTIFF's blocks takes more than GDAL
+// copies at once by default (a quarter of the block cache) is still read
+// once: GDAL would otherwise copy it a group of block columns at a time,
+// reading every row again for each group.
+TEST(RasterExport, WideGridIsReadOnceIntoItsTiledFile) {
+  TempDir tmp;
+  const std::string out = tmp / "wide.tif";
+  CountingGrid grid(300, 5000);  // a row of 256-row blocks: 5.1 MB of floats
+  RasterSink sink({out, "GTiff", {}});
+  const std::atomic<bool> stop{false};
+  ConversionProgress progress(nullptr, stop);
+  sink.Write(grid, progress);
+  const auto [least, most] = std::minmax_element(grid.reads.begin(), grid.reads.end());
+  EXPECT_EQ(*least, 1);
+  EXPECT_EQ(*most, 1);
+  const GDALDatasetUniquePtr written(GDALDataset::Open(out.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+  ASSERT_TRUE(written);
+  for (const auto& [r, k] : {std::pair{0, 0}, std::pair{299, 4999}, std::pair{257, 4100}}) {
+    float z = 0;
+    ASSERT_EQ(written->GetRasterBand(1)->RasterIO(GF_Read, k, r, 1, 1, &z, 1, 1, GDT_Float32, 0, 0, nullptr), CE_None);
+    EXPECT_EQ(z, static_cast<float>(CountingGrid::Height(r, k))) << r << " " << k;
+  }
 }
 
 TEST(RasterExport, GeoTiffDefaultsCogOverviewsAndOptionsOverThem) {
